@@ -253,7 +253,12 @@ Next DialogAction::top_opt(const std::string& token) {
     the_exit_state_input_ = token;
     return end(false);
   }
-  if (!refuse_option_below(token)) show_refusal(text::invalid_option(token));
+  std::string words;
+  if (decl_->typed_point && parse_user_point(token)) words = decl_->typed_point(*this, token);
+  if (!words.empty())
+    show_refusal(words);
+  else if (!refuse_option_below(token))
+    show_refusal(text::invalid_option(token));
   hook(names::top_opt_error(name()));
   return to_top_prompt();
 }

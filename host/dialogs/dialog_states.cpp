@@ -127,6 +127,10 @@ std::unique_ptr<Action> DialogAction::make_input_action(int i, bool prompt_stand
   r.single = v.input.single;
   r.accept_string = v.input.accept_string;
   r.accept_number = v.input.accept_number;
+  if (v.input.typed_point) {
+    auto words = v.input.typed_point;
+    r.typed_point = [this, words](const std::string& typed) { return words(*this, typed); };
+  }
   if (v.check && (v.input.kind == InputKind::select || v.input.kind == InputKind::select_position)) {
     // A confirmation status lets the item through: the question is asked
     // when the selection returns.

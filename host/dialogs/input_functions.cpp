@@ -206,7 +206,7 @@ class InputAction : public Action {
       item = lisp::integer(number);
       new_name = true;
     } else {
-      return invalid("selection", token);
+      return not_a_selection(token);
     }
     std::string input = picked ? "pick " + token : token;
     if (!check_passes(item, input)) return Next::wait();
@@ -225,7 +225,7 @@ class InputAction : public Action {
         pick_next_ = true;
         return Next::wait();
       }
-      return invalid("selection", token);
+      return not_a_selection(token);
     }
     pick_next_ = false;
     std::optional<Point3> p = parse_user_point(token);
@@ -235,6 +235,18 @@ class InputAction : public Action {
     lisp::Ref item = first_passing(found);
     if (!check_passes(item, "pick " + token)) return Next::wait();
     return value(lisp::list({item.get(), make_point(*p)}), "pick " + token);
+  }
+
+  // A token that names no item where one is picked. A point typed there is
+  // refused in the dialog's words where it has some.
+  Next not_a_selection(const std::string& token) {
+    if (r_.typed_point && parse_user_point(token))
+      if (std::string words = r_.typed_point(token); !words.empty()) {
+        show_refusal(words);
+        show_prompt();
+        return Next::wait();
+      }
+    return invalid("selection", token);
   }
 
   // True when the variable's check takes item; otherwise its refusal is

@@ -46,6 +46,9 @@ struct InputRequest {
   bool accept_string = false;
   bool accept_number = false;                         // a typed whole number, checked as a picked item is
   std::function<CheckResult(LAOBJ* item)> satisfies;  // per picked item
+  // select, select_position: the words that refuse a point typed where an
+  // item is picked (the point as typed); none or empty: "Invalid selection".
+  std::function<std::string(const std::string& typed)> typed_point;
   // drag: each position after the first; point: each cursor position (internal mm)
   std::function<void(LAOBJ* position)> feedback;
 };

@@ -179,6 +179,9 @@ struct InputFunction {
   bool single = true;                  // one item (select)
   bool accept_string = false;          // a typed string (new part name) is a value too (select)
   bool accept_number = false;          // a typed whole number (a row's number) is a value too (select)
+  // select, select_position: the words that refuse a point typed where an
+  // item is picked, given the point as typed; empty: the host's words.
+  std::function<std::string(DialogRun&, const std::string& typed)> typed_point;
   std::string ref_variable;
   // drag: called with each position (internal mm) while dragging; point:
   // the measure feedback, called with each cursor position while it waits.
@@ -317,8 +320,11 @@ struct DialogDecl {
   std::string name;     // "rigid_cable_offset_point": command, action, prefix of generated names
   std::string package;  // the plug-in's package of the dialog symbol
   DialogKind kind = DialogKind::terminating;
-  std::string title;           // empty: the name with capitalised words
-  std::string top_prompt;      // empty: the runtime's default
+  std::string title;       // empty: the name with capitalised words
+  std::string top_prompt;  // empty: the runtime's default
+  // The words that refuse a point typed at the top prompt, given the point
+  // as typed; none or empty: the runtime's "Unknown option".
+  std::function<std::string(DialogRun&, const std::string& typed)> typed_point;
   std::string help_page;       // "user-manual.html#merge_curve"
   std::string storage_module;  // persistent-data storage ("LUMO_CABLES") of :pds values
   std::vector<VarDecl> vars;

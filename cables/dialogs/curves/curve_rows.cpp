@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cables/dialogs/main/typed_point_refusal.h"
+
 namespace cables::curves {
 namespace {
 
@@ -78,6 +80,7 @@ DialogDecl curve_dialog(const char* name, const char* title, const char* help_pa
   d.kind = host::dialogs::DialogKind::subaction;
   d.title = title;
   d.help_page = help_page;
+  d.typed_point = point_refused_in_subdialog("an option", false);
   return d;
 }
 
@@ -151,6 +154,7 @@ host::dialogs::VarDecl& add_highlight_edges(DialogDecl& d) {
   edges.prompt = "Select the path edges of the chosen rows";
   edges.input.kind = InputKind::select;
   edges.input.selection = {"*host-edge-3d-seltype*"};
+  edges.input.typed_point = point_refused_in_subdialog("a pick of the path edges of the chosen rows", false);
   edges.must = true;
   edges.visible = false;
   edges.dynamic_visible = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cables/dialogs/curves/curve_rows.h"
+#include "cables/dialogs/main/typed_point_refusal.h"
 #include "cables/model/cable_objects.h"
 #include "host/plugin/error_text.h"
 
@@ -227,6 +228,7 @@ void declare_export_curve_dialog() {
   part.input.kind = InputKind::select;
   part.input.selection = {"part"};
   part.input.accept_string = true;
+  part.input.typed_point = point_refused_in_subdialog("the part to export to, picked or named in quotes", false);
   part.must = true;
   part.check = empty_or_new;
   part.display = [](DialogRun&, LAOBJ* value) {

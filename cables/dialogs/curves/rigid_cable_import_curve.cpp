@@ -7,6 +7,7 @@
 
 #include "cables/dialogs/curves/curve_rows.h"
 #include "cables/dialogs/curves/import_edge_chain.h"
+#include "cables/dialogs/main/typed_point_refusal.h"
 #include "cables/model/point_text.h"
 #include "cables/preview/path_refusals.h"
 #include "frame/number_text.h"
@@ -489,6 +490,7 @@ void declare_import_curve_dialog() {
   curves.input.kind = InputKind::select;
   curves.input.selection = {"*host-edge-3d-seltype*", "*host-edge-2d-seltype*"};
   curves.input.single = false;
+  curves.input.typed_point = point_refused_in_subdialog("a pick of the edges to import", false);
   curves.must = true;
   curves.check = check_crv_type;
   curves.after_input = edges_picked;

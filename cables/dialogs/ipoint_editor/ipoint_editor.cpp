@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/dialogs/main/typed_point_refusal.h"
 #include "cables/dialogs/point_editor/editor_fields.h"
 #include "cables/dialogs/point_editor/point_drag.h"
 #include "cables/model/cable_state.h"
@@ -529,6 +530,7 @@ void declare() {
   d.title = "Edit Interpolation Point";
   d.help_page = "user-manual.html#editing_i_points";
   d.exclusion = {"edit_i_pt", "delete_i_pt", "split_i_pt"};
+  d.typed_point = point_refused_in_subdialog("an option");
   d.block_callbacks_after_refused_ok = true;
 
   VarDecl& v = d.add("i_vertex", UiType::toggle_data, ValueType::list);
@@ -537,6 +539,7 @@ void declare() {
   v.prompt = "Select interpolation point to edit";
   v.input.kind = InputKind::select;
   v.input.selection = {"*host-vertex-3d-seltype*"};
+  v.input.typed_point = point_refused_in_subdialog("a pick of the interpolation point to edit");
   v.check = [](DialogRun&, LAOBJ* item) {
     return interpolation_vertex(item) ? CheckResult::ok() : CheckResult::with_status(kw("ERROR"));
   };
@@ -598,6 +601,7 @@ void declare() {
   ps.input.selection = {"*host-face-seltype*",    "*host-edge-3d-seltype*",   "*host-vertex-3d-seltype*",
                         "*host-edge-2d-seltype*", "*host-c-edge-2d-seltype*", "*host-vertex-2d-seltype*",
                         "*host-part-seltype*",    "*host-workplane-seltype*"};
+  ps.input.typed_point = point_refused_in_subdialog("a pick of its 3D Copilot or of an element");
   ps.before_entry = init_3d_copilot;
   ps.next_fn = [](DialogRun&, Ending e) { return e == Ending::accepted ? std::string("polestar_select") : ""; };
 

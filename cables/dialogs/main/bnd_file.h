@@ -167,15 +167,23 @@ std::string write_bnd_name_problem(const std::string& name);
 // not a number, a coordinate too large for its field); the text is read
 // back as read_bnd reads a file first, and one it refuses, or reads
 // without a value, is not written either. The file is written whole
-// through a temporary file and a rename.
+// through a temporary file and a rename. A value no text in its columns
+// reads back as is named when the file is written (bnd_text_of_cable).
 // Answers whether it was written.
 bool write_bnd_file(const std::string& file_name);
 
-// The text write_bnd_file would write, or the reason it cannot (empty text).
+// The text write_bnd_file would write, or the reason it cannot (empty
+// text); changed names, in words, each value that reads back otherwise than
+// the cable has it because no text its columns hold reads back as it is (a
+// bend radius below 2 mm, written in inches: 1.5 mm reads back as
+// 1.49999999974 mm). The units are chosen so that as few values as can be
+// are changed: none where the columns allow.
 struct BndText {
   std::string text;
   std::string error;
+  std::vector<std::string> changed;
 };
-BndText bnd_text_of_cable();
+// file_name names the file in the reasons.
+BndText bnd_text_of_cable(const std::string& file_name);
 
 }  // namespace cables

@@ -93,6 +93,42 @@ std::optional<std::string> fitted(double v, std::size_t width) {
   return std::nullopt;
 }
 
+// The shortest fixed-point text of at most width characters whose number
+// times factor reads back as v. At each count of decimal places the text
+// nearest v / factor is tried with its neighbours a few units off in the
+// last place: the product rounds, so a neighbour may be the one that lands.
+std::optional<std::string> read_back_text(double v, double factor, std::size_t width) {
+  if (!std::isfinite(v) || !std::isfinite(factor) || factor == 0) return std::nullopt;
+  auto lands = [&](const std::string& t) {
+    std::optional<double> d = decimal(t);
+    return d && *d * factor == v;
+  };
+  const long double x = static_cast<long double>(v) / factor;
+  long double scale = 1;
+  for (int places = 0; places <= 18; ++places, scale *= 10) {
+    const long double scaled = std::round(x * scale);
+    if (std::fabs(scaled) > 9e17L) break;  // beyond the digits a double holds
+    std::optional<std::string> found;
+    bool fits = false;
+    for (long long step : {0LL, -1LL, 1LL, -2LL, 2LL}) {
+      long long k = static_cast<long long>(scaled) + step;
+      std::string digits = std::to_string(k < 0 ? -k : k);
+      if (places > 0) {
+        if (digits.size() <= static_cast<std::size_t>(places))
+          digits.insert(0, static_cast<std::size_t>(places) + 1 - digits.size(), '0');
+        digits.insert(digits.size() - static_cast<std::size_t>(places), ".");
+      }
+      std::string t = (k < 0 ? "-" : "") + digits;
+      if (t.size() > width) continue;
+      fits = true;
+      if (lands(t) && (!found || t.size() < found->size())) found = t;
+    }
+    if (found) return found;
+    if (!fits) break;  // more places only make the text longer
+  }
+  return std::nullopt;
+}
+
 // Characters of a keyword name the S record takes: what a shape's column
 // identifier is written with, and nothing that the reader gives a meaning.
 bool keyword_char(char c) {

@@ -27,6 +27,10 @@ std::string shortest(double v);
 // v in at most width characters: the shortest exact text when it fits, else
 // as many decimals as fit; none when not even the whole part fits.
 std::optional<std::string> fitted(double v, std::size_t width);
+// The shortest fixed-point text of at most width characters whose number
+// times factor is v, as a reader computes it (decimal(text) * factor); none
+// when no text that fits reads back as v.
+std::optional<std::string> read_back_text(double v, double factor, std::size_t width);
 // Characters of a keyword name the S record takes.
 bool keyword_char(char c);
 // (:key number ...) parsed without the Lisp reader; the reason when it is not one.

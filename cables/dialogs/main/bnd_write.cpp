@@ -1,10 +1,15 @@
 // Writing a cable as a bend-data file that reads back to the same cable:
-// B, C, E, G, S, then P, written whole through a temporary file.
+// B, C, E, G, S, then P, written whole through a temporary file. Each
+// number is written as the text that reads back as it is, where its columns
+// hold one; the units are chosen so that as many do as can, and a value no
+// text in its columns reads back as is named when the file is written.
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "cables/dialogs/main/bnd_file.h"
 #include "cables/dialogs/main/bnd_records.h"
@@ -12,12 +17,29 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
+#include "frame/number_text.h"
 #include "host/plugin/model_texts.h"
 
 namespace cables {
 namespace {
 
 using namespace bnd;
+
+// Where the file's lengths stand. A C record of 2 or more is in mm and puts
+// the points that follow in mm; one below 2 is in inches. So the radius and
+// the points are both in mm, both in inches, or, after a first C record of
+// 2 mm, the radius in inches and the points in mm.
+enum class Units { mm, inches, inches_after_mm };
+
+// Widths of the columns a number is written in.
+constexpr std::size_t kRadiusWidth = 12, kCoordinateWidth = 13, kLastCoordinateWidth = 40;
+
+// The text of v (mm) in a field of width characters read in mm times
+// factor: one that reads back as v where one fits, else the nearest that fits.
+std::optional<std::string> number_text(double v, double factor, std::size_t width) {
+  if (std::optional<std::string> exact = read_back_text(v, factor, width)) return exact;
+  return fitted(v / factor, width);
+}
 
 double coordinate(LAOBJ* point, const char* accessor) { return lisp::to_double(frame::call(oli(accessor), {point})); }
 
@@ -61,6 +83,7 @@ std::string text_of(LAOBJ* value) {
 struct Writer {
   std::ostringstream out;
   std::string error;
+  std::vector<std::array<double, 3>> written;  // the points, mm, in the order written
 
   bool refuse(std::string reason) {
     error = std::move(reason);
@@ -89,8 +112,8 @@ struct Writer {
     return true;
   }
 
-  bool coordinate_field(double v, std::size_t width, std::string& text) {
-    std::optional<std::string> s = fitted(v, width);
+  bool coordinate_field(double v, double factor, std::size_t width, std::string& text) {
+    std::optional<std::string> s = number_text(v, factor, width);
     if (!s) return refuse("The coordinate " + length_as_typed(v) + " is too large for its field in a BND file");
     text = *s;
     return true;
@@ -114,20 +137,28 @@ struct Writer {
     LAOBJ* d = lisp::plist_get(shape_params, kw("DIAMETER"));
     if (!lisp::is_real(d)) d = lisp::plist_get(shape_params, kw("CABLE_DIA"));
     if (!lisp::is_real(d)) d = lisp::car(lisp::cdr(shape_params));
-    double diameter = lisp::is_real(d) ? lisp::to_double(d) / kInch : 0.0;
-    out << "B\n    " << pad_right(field, 25) << "    " << shortest(diameter) << "\n";
+    // In inches, as the text that reads back as the diameter in mm where one does.
+    double diameter = lisp::is_real(d) ? lisp::to_double(d) : 0.0;
+    std::optional<std::string> inches = read_back_text(diameter, kInch, 64);
+    out << "B\n    " << pad_right(field, 25) << "    " << (inches ? *inches : shortest(diameter / kInch)) << "\n";
     return true;
   }
 
-  // The radius in mm when it is at least 2 mm (the points follow in mm), else in inches.
-  bool radius(double rad, double& factor) {
+  // The radius in mm (at least 2 mm) or in inches (below 2 inches), and
+  // the factor of the points that follow.
+  bool radius(double rad, Units units, double& factor) {
     if (!(rad >= 0) || !std::isfinite(rad))
       return refuse("The bend radius " + length_as_typed(rad) + " cannot be written");
-    double written = rad >= 2.0 ? rad : rad / kInch;
-    factor = rad >= 2.0 ? 1.0 : kInch;
-    std::optional<std::string> s = fitted(written, 12);
+    bool in_mm = units == Units::mm;
+    if (in_mm && rad < 2.0) return refuse("A bend radius below 2 mm is written in inches");
+    std::optional<std::string> s = number_text(rad, in_mm ? 1.0 : kInch, kRadiusWidth);
     if (!s) return refuse("The bend radius " + length_as_typed(rad) + " is too large for its field in a BND file");
+    if (!in_mm && !(decimal(*s).value_or(2.0) < 2.0))
+      return refuse("A bend radius of 2 inches or more is written in mm");
+    // A first record of 2 mm puts the points in mm; the radius follows it.
+    if (units == Units::inches_after_mm) out << "C\n    2\n";
     out << "C\n    " << *s << "\n";
+    factor = units == Units::inches ? kInch : 1.0;
     return true;
   }
 
@@ -180,10 +211,12 @@ struct Writer {
                       " has a bend radius of its own; a BND file holds one radius for the whole cable");
       LAOBJ* p = kcall("GET-CABLE-POINT", {number});
       std::string x, y, z;
-      if (!coordinate_field(coordinate(p, "GPNT3D-X") / factor, 13, x) ||
-          !coordinate_field(coordinate(p, "GPNT3D-Y") / factor, 13, y) ||
-          !coordinate_field(coordinate(p, "GPNT3D-Z") / factor, 40, z))
+      std::array<double, 3> at{coordinate(p, "GPNT3D-X"), coordinate(p, "GPNT3D-Y"), coordinate(p, "GPNT3D-Z")};
+      if (!coordinate_field(at[0], factor, kCoordinateWidth, x) ||
+          !coordinate_field(at[1], factor, kCoordinateWidth, y) ||
+          !coordinate_field(at[2], factor, kLastCoordinateWidth, z))
         return false;
+      written.push_back(at);
       out << std::string(5, ' ') << pad_left(x, 14) << pad_left(y, 14) << " " << z << "\n";
     }
     out << "XXX\n";
@@ -224,20 +257,86 @@ bool write_text_atomically(const std::string& file_name, const std::string& text
   return true;
 }
 
-}  // namespace
-
-BndText bnd_text_of_cable() {
+// The text of the cable with its lengths in these units, or the reason it
+// cannot be written so.
+BndText text_in(Units units, std::vector<std::array<double, 3>>& points, double& rad) {
   Writer w;
   LAOBJ* uid = get_cable_var(kw("SHAPE-UID"));
   LAOBJ* params = get_cable_var(kw("CURRENT-SHAPE-PARAMS"));
-  LAOBJ* rad = get_cable_var(kw("BEND_RAD"));
-  double r = lisp::is_real(rad) ? lisp::to_double(rad) : 0.0;
+  LAOBJ* r = get_cable_var(kw("BEND_RAD"));
+  rad = lisp::is_real(r) ? lisp::to_double(r) : 0.0;
   double factor = kInch;
   w.out << std::string(kHeaderWidth, '*') << "\n";
-  bool ok = w.part(params) && w.radius(r, factor) && w.connector('E', get_cable_var(kw("CONN1"))) &&
-            w.connector('G', get_cable_var(kw("CONN2"))) && w.shape(uid, params) && w.points(r, factor);
-  if (!ok) return {{}, w.error};
-  return {w.out.str(), {}};
+  bool ok = w.part(params) && w.radius(rad, units, factor) && w.connector('E', get_cable_var(kw("CONN1"))) &&
+            w.connector('G', get_cable_var(kw("CONN2"))) && w.shape(uid, params) && w.points(rad, factor);
+  if (!ok) return {{}, w.error, {}};
+  points = std::move(w.written);
+  return {w.out.str(), {}, {}};
+}
+
+std::string mm_text(double v) { return frame::number_to_enter(v) + " mm"; }
+
+// The values that read back other than the cable has them, in words.
+std::vector<std::string> changed_values(const BndContents& read, double rad,
+                                        const std::vector<std::array<double, 3>>& points) {
+  std::vector<std::string> out;
+  if (read.bend_rad && *read.bend_rad != rad)
+    out.push_back("the bend radius " + mm_text(rad) + " reads back as " + mm_text(*read.bend_rad) +
+                  (rad < 2.0 ? ": a radius below 2 mm is written in inches, and its " : ": its ") +
+                  std::to_string(kRadiusWidth) + " columns hold no closer value");
+  if (!read.rows) return out;
+  const char* axes[] = {"x", "y", "z"};
+  for (std::size_t i = 0; i < points.size() && i < read.rows->size(); ++i) {
+    const BndPoint& p = (*read.rows)[i];
+    const double back[] = {p.x, p.y, p.z};
+    for (std::size_t a = 0; a < 3; ++a)
+      if (back[a] != points[i][a])
+        out.push_back("the " + std::string(axes[a]) + " coordinate " + mm_text(points[i][a]) + " of point " +
+                      std::to_string(i + 1) + " reads back as " + mm_text(back[a]) + ": its " +
+                      std::to_string(a < 2 ? kCoordinateWidth : kLastCoordinateWidth) +
+                      " columns hold no closer value");
+  }
+  return out;
+}
+
+}  // namespace
+
+BndText bnd_text_of_cable(const std::string& file_name) {
+  // The units of the radius first, then the others, until one reads back as
+  // the cable is; else the one that changes fewest values.
+  LAOBJ* r = get_cable_var(kw("BEND_RAD"));
+  bool in_mm = lisp::is_real(r) && lisp::to_double(r) >= 2.0;
+  const Units order[] = {in_mm ? Units::mm : Units::inches, in_mm ? Units::inches : Units::inches_after_mm,
+                         in_mm ? Units::inches_after_mm : Units::mm};
+  std::optional<BndText> best;
+  std::string first_error;
+  for (Units units : order) {
+    std::vector<std::array<double, 3>> points;
+    double rad = 0;
+    BndText text = text_in(units, points, rad);
+    std::string why = text.error;
+    // What is written is what the dialog reads back: the text is read as
+    // the file will be, and one the reader refuses, or reads without a
+    // value, is not written.
+    if (why.empty()) {
+      BndParse read = parse_bnd_text(file_name, text.text, current_bnd_context());
+      why = !read.ok                          ? reason_of(read.error, file_name)
+            : !read.contents.left_out.empty() ? reason_of(read.contents.left_out.front(), file_name)
+                                              : std::string();
+      if (!why.empty())
+        why = "The cable cannot be written in a BND file that reads back as the cable: " + why;
+      else
+        text.changed = changed_values(read.contents, rad, points);
+    }
+    if (!why.empty()) {
+      if (first_error.empty()) first_error = why;
+      continue;
+    }
+    if (!best || text.changed.size() < best->changed.size()) best = std::move(text);
+    if (best->changed.empty()) break;
+  }
+  if (!best) return {{}, first_error, {}};
+  return *best;
 }
 
 bool write_bnd_file(const std::string& file_name) {
@@ -245,19 +344,12 @@ bool write_bnd_file(const std::string& file_name) {
     refuse_input(lisp::string(why));
     return false;
   }
-  BndText text = bnd_text_of_cable();
+  BndText text = bnd_text_of_cable(file_name);
   std::string error = text.error;
-  // What is written is what the dialog reads back: the text is read as the
-  // file will be, and one the reader refuses, or reads without a value, is
-  // not written.
-  if (error.empty()) {
-    BndParse read = parse_bnd_text(file_name, text.text, current_bnd_context());
-    std::string why = !read.ok                          ? reason_of(read.error, file_name)
-                      : !read.contents.left_out.empty() ? reason_of(read.contents.left_out.front(), file_name)
-                                                        : std::string();
-    if (!why.empty()) error = "The cable cannot be written in a BND file that reads back as the cable: " + why;
-  }
   if (error.empty() && write_text_atomically(file_name, text.text, error)) {
+    // A value its columns cannot carry is named where the file is written.
+    for (const std::string& changed : text.changed)
+      host_call("HOST-DISPLAY-MESSAGE", {lisp::string(file_name + ": " + changed)});
     display_value(format("~%Finished Writing BND file ~A~%", {lisp::string(file_name)}));
     return true;
   }

@@ -12,6 +12,7 @@
 #include "cables/dialogs/main/rigid_cable_commands.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/dialogs/main/rigid_cable_start.h"
+#include "cables/dialogs/main/typed_point_refusal.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/stored_record.h"
@@ -92,6 +93,7 @@ void text_var(DialogDecl& d, const char* name, const char* title, const char* pr
 void declare() {
   DialogDecl d;
   d.name = "rigid_cable";
+  d.typed_point = point_refused_in_main_dialog("an option");
   d.package = std::string(kPackage);
   d.kind = DialogKind::terminating;
   // The command typed again while the dialog runs starts the next cable (the
@@ -232,6 +234,7 @@ void declare() {
   part.input.kind = InputKind::select;
   part.input.selection = {"part_assembly"};
   part.input.accept_string = true;
+  part.input.typed_point = point_refused_in_main_dialog("the cable's part, picked or named in quotes", true);
   part.check = md::check_cable_part;
   part.unconverted = true;
   part.size = "third";
@@ -387,6 +390,7 @@ void declare() {
   ref.input.kind = InputKind::select;
   ref.input.selection = {"part_assembly"};
   ref.prompt = "Select part cable to compare or to reset select this cable";
+  ref.input.typed_point = point_refused_in_main_dialog("a cable to compare the length with, picked or named in quotes");
   ref.check = md::check_ref_cable;
   ref.after_input = md::after_ref_cable;
   ref.dynamic_title = ref.dynamic_optional = true;

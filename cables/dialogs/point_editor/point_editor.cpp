@@ -6,6 +6,7 @@
 // editor started on no longer name the same points: radius, offset and
 // copilot stay off until a point is picked again.
 #include "cables/dialogs/point_editor/point_editor.h"
+#include "cables/dialogs/main/typed_point_refusal.h"
 
 #include <array>
 #include <optional>
@@ -567,6 +568,7 @@ void declare() {
   d.title = "Edit Point";
   d.help_page = "user-manual.html#editing_points";
   d.exclusion = {"edit_mode", "delete_mode"};
+  d.typed_point = point_refused_in_subdialog("an option");
   d.block_callbacks_after_refused_ok = true;
   d.callback_values = {"point_sel", "edit_mode",     "delete_mode", "x_coor",         "y_coor",
                        "z_coor",    "bend_edit_rad", "offset_vec",  "polestar_select"};
@@ -577,6 +579,7 @@ void declare() {
   sel.input.kind = InputKind::select;
   sel.input.selection = {"*host-vertex-3d-seltype*"};
   sel.input.accept_number = true;
+  sel.input.typed_point = point_refused_in_subdialog("the point to edit, picked or given by its number");
   sel.check = [](DialogRun&, LAOBJ* entry) { return valid_point_entry(entry); };
   sel.after_input = after_point_sel;
   sel.display = [](DialogRun&, LAOBJ* v) { return lisp::Ref(format("~A", {get_point_num(v)})); };
@@ -675,6 +678,7 @@ void declare() {
   ps.input.selection = {"*host-face-seltype*",    "*host-edge-3d-seltype*",   "*host-vertex-3d-seltype*",
                         "*host-edge-2d-seltype*", "*host-c-edge-2d-seltype*", "*host-vertex-2d-seltype*",
                         "*host-part-seltype*",    "*host-workplane-seltype*"};
+  ps.input.typed_point = point_refused_in_subdialog("a pick of its 3D Copilot or of an element");
   ps.before_entry = init_3d_copilot;
   ps.after_input = update_vertex_row;
   ps.next_fn = [](DialogRun& run, Ending e) {

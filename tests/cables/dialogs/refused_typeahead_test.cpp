@@ -209,4 +209,90 @@ TEST_F(RefusedTypeAhead, TheRestOfARefusedLineIsDroppedNamedAndTheDialogGoesOn) 
   }
 }
 
+// A point typed where a cable dialog picks an item, or at its options, is
+// not added, and the refusal says so, why, and how to go on adding points:
+// typed as worded, that way adds the point. One row per field a typed point
+// can reach, and per kind of dialog at its options.
+TEST_F(RefusedTypeAhead, APointTypedWhereAnItemIsPickedSaysHowToGoOnAddingPoints) {
+  const char* repeat = "rigid_cable \"/t\" :bend_rad 20 0,0,0 200,0,0|200,0,0";
+  const char* spline = "rigid_cable \"/t\" :cable_points :spline-mode 0,0,0 50,0,0 100,0,0 50,0,0";
+  const std::string not_added = "The point 200,200,0 was not added: ";
+  const std::string editor = "the Edit Point dialog is open and asks here for ";
+  const std::string editor_way =
+      "; to go on adding points, type :accept_it to end it (:abort ends it without its changes), then the point again";
+  const std::string ipoint = "the Edit Interpolation Point dialog is open and asks here for ";
+  const std::string ipoint_way =
+      "; to go on adding points, type :accept to end it (:abort ends it without its changes), then the point again";
+  const std::string curve_way =
+      "; to go on adding points, type :abort to end it without its changes, then the point again";
+  const std::string part_way =
+      "give the cable's part, a new name in quotes (such as \"/cable1\") or a pick of a part, then type the point "
+      "again";
+  struct PointRow {
+    const char* what;
+    std::string setup, told, way;
+  };
+  const PointRow rows[] = {
+      {"the point editor opened on a repeated point", repeat,
+       editor + "a pick of its 3D Copilot or of an element" + editor_way, ":accept_it"},
+      {"the point editor's point field", std::string(repeat) + "|:point_sel",
+       editor + "the point to edit, picked or given by its number" + editor_way, ":abort"},
+      {"the interpolation-point editor", spline, ipoint + "a pick of its 3D Copilot or of an element" + ipoint_way,
+       ":accept"},
+      {"the interpolation-point editor's point field", std::string(spline) + "|:i_vertex",
+       ipoint + "a pick of the interpolation point to edit" + ipoint_way, ":abort"},
+      {"the import's edges", "rigid_cable \"/t\" 0,0,0 200,0,0|:call_import_points :import_curves",
+       "the Import Curve dialog is open and asks here for a pick of the edges to import" + curve_way, ":abort"},
+      {"the export's part", "rigid_cable \"/t\" 0,0,0 200,0,0|:call_export_points :export_part",
+       "the Export Curve dialog is open and asks here for the part to export to, picked or named in quotes" + curve_way,
+       ":abort"},
+      {"the reference cable", "rigid_cable \"/t\" 0,0,0 200,0,0|:ref_cable",
+       "the cable dialog asks here for a cable to compare the length with, picked or named in quotes; to go on "
+       "adding points, type :points, then the point again",
+       ":points"},
+      {"the reference cable before the cable has a part", "rigid_cable|:ref_cable",
+       "the cable dialog asks here for a cable to compare the length with, picked or named in quotes; to add "
+       "points, first type :cable_part and " +
+           part_way,
+       ":cable_part \"/t\""},
+      {"the cable dialog's options after Build", "rigid_cable \"/t\" 0,0,0 200,0,0|:build_cbl",
+       "the cable dialog asks here for an option; to go on adding points, type :points, then the point again",
+       ":points"},
+      {"the cable dialog's options before the cable has a part", "rigid_cable|:points",
+       "the cable dialog asks here for an option; to add points, first type :cable_part and " + part_way,
+       ":cable_part \"/t\""},
+      {"the import's options", "rigid_cable \"/t\" 0,0,0 200,0,0|:call_import_points",
+       "the Import Curve dialog is open and asks here for an option" + curve_way, ":abort"},
+      {"the cable's part", "rigid_cable",
+       "the cable dialog asks here for the cable's part, picked or named in quotes; to add points, first " + part_way,
+       "\"/t\""},
+  };
+  for (const PointRow& r : rows) {
+    SCOPED_TRACE(r.what);
+    runtime().reset();
+    step("(current_part \"/\")");
+    for (const std::string& line : lines(r.setup)) {
+      if (line.front() == '(')
+        step(line);
+      else
+        runtime().feed(line);
+    }
+    std::string running = run("(oli::host-inq-curr-cmds)");
+    std::string before = run("(rows)");
+    host::message_log().clear();
+    runtime().feed("200,200,0");
+    EXPECT_EQ(errors(), std::vector<std::string>{not_added + r.told});
+    EXPECT_EQ(run("(oli::host-inq-curr-cmds)"), running);
+    EXPECT_EQ(run("(rows)"), before);
+    // The way named, then the point again: it is added last.
+    host::message_log().clear();
+    runtime().feed(r.way);
+    runtime().feed("200,200,0");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(oli::host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
+    EXPECT_EQ(run("(xyz (car (last (kro-get-points-list nil))))"), "(200.0 200.0 0.0)");
+    runtime().feed("cancel");
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -99,6 +100,96 @@ INSTANTIATE_TEST_SUITE_P(UnitsAndRadii, BndRoundTrip,
                            return std::string(info.param.units + 1) + "_radius_" +
                                   std::to_string(static_cast<int>(info.param.radius * 10));
                          });
+
+// Each number is written as the text that reads back as it is wherever its
+// columns hold one, in whichever units that takes: read back, the radius and
+// every coordinate are the cable's to the last digit. A bend radius below
+// 2 mm that no inch text in its columns reads back as is named when the
+// file is written, and the file still written.
+TEST_F(BndFile, EveryValueReadsBackAsTheCableHasItOrIsNamed) {
+  struct Case {
+    std::string what;
+    const char* units;
+    std::string setup;  // a form that lays out the cable
+    std::string told;   // the start of the one message of the writing, after "file: "; empty: none
+  };
+  std::vector<Case> cases = {
+      {"a radius in mm", ":mm", "(lay-out '((0 0 0) (200 0 0) (200 200 0) (400 200 -37.123456789)) :rad 20)", ""},
+      {"no bend radius", ":mm", "(lay-out '((0 0 0) (200 0 0) (200 200 0) (400 200 -37.123456789)) :rad 0)", ""},
+      {"a radius of 1.5 mm", ":mm", "(lay-out '((0 0 0) (200 0 0) (200 200 0) (400 200 -37.123456789)) :rad 1.5d0)",
+       "the bend radius 1.5 mm reads back as 1.4999999997399998 mm: a radius below 2 mm is written in inches, and "
+       "its 12 columns hold no closer value"},
+      {"an inch session", ":inch",
+       "(lay-out (inches '((0 0 0) (0.1d0 0 0) (0.1d0 0.3d0 0) (1.7d0 0.3d0 0.01d0))) :rad (* 0.1d0 25.4d0))", ""},
+      {"a coordinate longer than its columns", ":mm",
+       "(lay-out '((0 0 0) (100.12345678901d0 0 0) (200 200 0)) :rad 20)",
+       "the x coordinate 100.12345678901 mm of point 2 reads back as 100.123456789 mm: its 13 columns hold no "
+       "closer value"},
+  };
+  // Random cables: in mm to six places with a radius from 2 mm or none, in
+  // inches to three places with a radius below 2 inches, and in mm with a
+  // radius below 2 mm, which alone is named.
+  std::mt19937 random(97);
+  auto digits = [&](int places, int whole) {
+    std::uniform_int_distribution<long long> n(-whole * static_cast<long long>(std::pow(10, places)),
+                                               whole * static_cast<long long>(std::pow(10, places)));
+    long long k = n(random);
+    std::string t = std::to_string(k < 0 ? -k : k);
+    if (t.size() <= static_cast<std::size_t>(places)) t.insert(0, places + 1 - t.size(), '0');
+    t.insert(t.size() - places, ".");
+    return (k < 0 ? "-" : "") + t + "d0";
+  };
+  for (int i = 0; i < 9; ++i) {
+    int kind = i % 3;
+    std::string rows;
+    for (int p = 0; p < 4; ++p)
+      rows += "(" + digits(kind == 1 ? 3 : 6, kind == 1 ? 40 : 999) + " " + digits(kind == 1 ? 3 : 6, 40) + " " +
+              digits(kind == 1 ? 3 : 6, kind == 1 ? 40 : 999) + ")";
+    // Radii: 2 to 62 mm to four places, or none; 0.01 to 1.99 inches; 0.001 to 1.999 mm.
+    std::uniform_int_distribution<int> whole(2, 61), places(0, 9999), hundredths(1, 199), thousandths(1, 1999);
+    std::string rad = kind == 0   ? (i == 0 ? std::string("0")
+                                            : std::to_string(whole(random)) + "." + std::to_string(places(random)) + "d0")
+                      : kind == 1 ? "(* 25.4d0 " + std::to_string(hundredths(random)) + "/100)"
+                                  : "(float " + std::to_string(thousandths(random)) + "/1000 1d0)";
+    std::string layout = kind == 1 ? "(inches '(" + rows + "))" : "'(" + rows + ")";
+    cases.push_back({"random " + std::to_string(i), kind == 1 ? ":inch" : ":mm",
+                     "(lay-out " + layout + " :rad " + rad + ")", kind == 2 ? "the bend radius " : ""});
+  }
+  step("(defun inches (rows) (mapcar (lambda (p) (mapcar (lambda (v) (* v 25.4d0)) p)) rows))");
+  // Every number as a double, printed to its last digit.
+  step(
+      "(defun exact (x) (cond ((realp x) (float x 1d0)) ((consp x) (cons (exact (car x)) (exact (cdr x))))"
+      " ((gpnt3d-p x) (exact (list (gpnt3d-x x) (gpnt3d-y x) (gpnt3d-z x)))) (t x)))");
+  const std::string probe = "(exact (list (get-cable-var :bend_rad) (create-points-rad-list)))";
+  const std::string points = "(exact (mapcar #'car (create-points-rad-list)))";
+  std::string file = temp_file("exact.BND");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what + ": " + c.setup);
+    step("(progn (host-set-user-units :length " + std::string(c.units) + ") (kro-set-default-shape \"Round\" 1))");
+    step(c.setup);
+    std::string before = run(probe), points_before = run(points);
+    host::message_log().clear();
+    ASSERT_EQ(run("(write-bnd-file " + lisp_string(file) + ")"), "T") << test::printed("(oli::host-message-log)");
+    std::vector<std::string> said = host::message_log().texts(host::MessageKind::message);
+    if (c.told.empty()) {
+      EXPECT_TRUE(said.empty()) << said.front();
+    } else {
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_EQ(said.front().rfind(file + ": " + c.told, 0), 0u) << said.front();
+    }
+    step("(progn (clear-cable-points) (set-cable-var :bend_rad 7))");
+    host::message_log().clear();
+    EXPECT_EQ(run("(read-bnd " + lisp_string(file) + ")"), "T");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    // The points are the cable's to the last digit, and so is the radius,
+    // unless named.
+    if (c.told.empty()) {
+      EXPECT_EQ(run(probe), before);
+    } else if (c.told.find("coordinate") == std::string::npos) {
+      EXPECT_EQ(run(points), points_before);
+    }
+  }
+}
 
 TEST_F(BndFile, WhatTheWriterRefusesLeavesNoFile) {
   struct Refused {

@@ -1,0 +1,33 @@
+// The words that refuse a point typed where a cable dialog picks an item
+// (a part, an edge, a path vertex, the 3D Copilot): the point was not added,
+// why, and how to go on adding points. The host's words for it would name
+// only an invalid selection.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace host::dialogs {
+class DialogRun;
+}
+
+namespace cables {
+
+// "The point 200,200,0 was not added: WHY; HOW", with the point as it was
+// typed; HOW says how to go on adding points.
+std::string point_not_added(const std::string& typed, const std::string& why, const std::string& how);
+
+// The refusal of the main dialog at a field that takes `wanted` ("a part,
+// picked or named in quotes"): point input is entered by :points, and
+// before that by naming the cable's part (in this field: part_field).
+std::function<std::string(host::dialogs::DialogRun&, const std::string& typed)> point_refused_in_main_dialog(
+    std::string wanted, bool part_field = false);
+
+// The refusal of a sub-dialog of the main cable dialog at a field that takes
+// `wanted` ("a pick of its 3D Copilot or of an element"): ended by its cancel
+// option, and by its OK option where ok_ends (an editor, whose changes were
+// checked as they were made), the main dialog's point input goes on.
+std::function<std::string(host::dialogs::DialogRun&, const std::string& typed)> point_refused_in_subdialog(
+    std::string wanted, bool ok_ends = true);
+
+}  // namespace cables
