@@ -135,6 +135,32 @@ void BM_EvaluateCurveRawKernel(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateCurveRawKernel)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// A corner between a curve and a line rounded in place: the fillet beside a
+// quarter arc (0), whose tangent circle is found by walking up from a small
+// radius, and beside a spline (1). A fresh body each time, as the preview
+// makes one.
+void BM_FilletBesideCurve(benchmark::State& state) {
+  const bool spline = state.range(0) == 1;
+  const gp_Pnt start(100, 0, 0), corner(150, 50, 0), end(144.7650, 199.9086, 0);
+  for (auto _ : state) {
+    host::WireBody body;
+    host::CurvePtr curve;
+    if (spline) {
+      curve = host::interpolate_bspline({start, gp_Pnt(130, 10, 0), gp_Pnt(145, 30, 0), corner}, {});
+    } else {
+      auto c = host::circle_through(start, corner, gp_Pnt(135.35533905932738, 14.644660940672624, 0));
+      curve = host::make_circle(c->center, c->axis, c->radius, gp_Vec(c->center, start));
+    }
+    host::EdgePtr first = body.add_edge(host::Edge::make(curve, host::Vertex::make(start), host::Vertex::make(corner)));
+    host::EdgePtr second = body.add_edge(host::Edge::make(host::make_straight(corner, gp_Vec(corner, end)),
+                                                          host::Vertex::make(corner), host::Vertex::make(end)));
+    auto setup =
+        host::fillet_setup(first, second, corner, first->point_at_fraction(0.9), second->point_at_fraction(0.1));
+    benchmark::DoNotOptimize(host::fillet_create(body, *setup, 20.0));
+  }
+}
+BENCHMARK(BM_FilletBesideCurve)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
