@@ -28,7 +28,7 @@ using host::dialogs::runtime;
 using Xyz = std::array<double, 3>;
 
 constexpr const char* kHelpers = R"LISP(
-;; The spline of row 1 through sub-points, as the issue's caller writes it.
+;; The spline of row 1 through sub-points, as a caller writes it.
 (defun spline-row (points)
   (kro-write-subpoints-to-ltab 1 (mapcar (lambda (p) (apply #'pt p)) points))
   (kro-write-to-ltab 1 :seg_type :spline-arc)

@@ -506,7 +506,7 @@ TEST(KernelGuard, AGuardedEvaluationLoopMakesNoSystemCalls) {
                                       << counts[0] << " in " << loops[0];
 }
 
-// Splines of the kind (five points within a few millimetres, then
+// Splines of one troublesome kind (five points within a few millimetres, then
 // three some 1e5 apart), on which the kernel's sweep faults: found by random
 // search, each with a profile well inside its tightest turn.
 // What the sweep's refusal advises: a split of the second builds; the

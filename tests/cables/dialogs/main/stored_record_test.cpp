@@ -671,7 +671,7 @@ void StoredRecord::open_damaged_entry(const EntryDamage& d, int n) {
 // missing or of a wrong kind), with the 300 entry after it, before it
 // (reordered), removed, or with a clip at 150 appended: the reading names
 // the damaged entry alone, takes the built one it is from the stamp, and
-// keeps every other entry. Then the sessions end to end: Build and
+// keeps every other entry. Then the sessions that lost entries, end to end: Build and
 // OK build, a caller's build with its own list builds, and a removed entry
 // is named at the opening.
 TEST_F(StoredRecord, ADamagedComponentEntryDamagesOnlyItself) {
