@@ -159,8 +159,9 @@ bool record_changed_since_found(DialogRun& run, LAOBJ* part, const lisp::Ref& re
 void note_cable_as_found(DialogRun& run, LAOBJ* part, bool holds_built_solid) {
   lisp::Ref held(part);
   lisp::Ref noted;
-  if (is_sel_item(held) && holds_built_solid) noted = noted_now(held);
-  run.set_local(kFound, noted);
+  if (is_sel_item(held) && lisp::is_cons(cable_obj_p(held))) noted = noted_now(held);
+  run.set_local(kFound, holds_built_solid ? noted : lisp::Ref(lisp::nil()));
+  // The checkpoint keeps the cable as found, built or due for a build.
   run.set_local(kKept, noted);
 }
 
@@ -333,8 +334,10 @@ bool nothing_unbuilt(DialogRun& run) {
   lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
   lisp::Ref kept(noted_record(run, part, kKept));
   if (lisp::is_nil(kept) || !stored_values::same_meaning(lisp::Ref(cable_obj_p(part)), kept)) return false;
-  if (frame::truthy(run.local("built-in-run"))) return record_holds_state(part, {"CREATOR", "CREATE_DATE", "PART_REV"});
-  return stands_as_held(run, {"CREATOR", "CREATE_DATE", "PART_REV"});
+  // The cable stands as the checkpoint keeps it, built or due for a build
+  // it was opened with (entries declined at an earlier build): the run
+  // loses nothing where the dialog holds what the record holds.
+  return record_holds_state(part, {"CREATOR", "CREATE_DATE", "PART_REV"});
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ TEST_P(BuildsKept, ABuildThenCancelKeepsTheCableBuilt) {
 // stands as built, its record keeping the components entered: cancel keeps
 // it, and so does another command that ends the dialog, which loses nothing
 // and says nothing. Opened again, the cable names the component it was
-// built without, and OK builds it, asking again. (Components are in the
-// round shape's catalog only.)
+// built without, ended at once it names nothing lost, and OK builds it,
+// asking again. (Components are in the round shape's catalog only.)
 TEST_P(BuildsKept, ABuildAnsweredNoStaysAfterCancelOrAnEndingCommand) {
   if (!round_site()) GTEST_SKIP() << "the site's shapes have no components";
   in_units();
@@ -152,9 +152,22 @@ TEST_P(BuildsKept, ABuildAnsweredNoStaysAfterCancelOrAnEndingCommand) {
     EXPECT_EQ(run("(volume-fits \"/q2\")"), "T");
     root_current();
     host::message_log().clear();
+    const std::vector<std::string> named = {
+        "The cable is stored with a component its solid was built without: "
+        "component 1 (clip). Build or OK builds it as it is stored"};
     runtime().feed("rigid_cable \"/q2\"");
-    EXPECT_EQ(errors(), std::vector<std::string>{"The cable is stored with a component its solid was built without: "
-                                                 "component 1 (clip). Build or OK builds it as it is stored"});
+    EXPECT_EQ(errors(), named);
+    // Opened so and ended again at once, the run changed nothing: nothing
+    // is named lost.
+    host::message_log().clear();
+    runtime().feed(e.typed);
+    runtime().reset();
+    EXPECT_EQ(host::message_log().texts(host::MessageKind::message), e.said);
+    EXPECT_EQ(run("(mapcar #'round (comp-places \"/q2\"))"), "(5)");
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable \"/q2\"");
+    EXPECT_EQ(errors(), named);
     runtime().feed("complete :yes");
     ASSERT_FALSE(running());
     EXPECT_GT(number("(volume \"/q2\")"), std::stod(volume));
