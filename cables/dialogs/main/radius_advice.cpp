@@ -30,6 +30,7 @@
 #include "cables/preview/bend_words.h"
 #include "cables/preview/laid_path.h"
 #include "cables/preview/path_bends.h"
+#include "cables/preview/preview_messages.h"
 #include "host/plugin/error_text.h"
 #include "host/plugin/text.h"
 
@@ -104,12 +105,18 @@ bool row_radius_builds(const LaidPath& laid, long long point, double radius, dou
 // section, one its segments cannot take) makes OK refuse the cable as it
 // is: the message says so instead, and names a radius its points build at
 // (the cable's, or each such corner's own where its rows have radii of
-// their own), which Build or OK then builds.
+// their own), which Build or OK then builds. A refusal the preview told
+// already in its words, way out and all, is not told again: the message
+// says OK refuses the cable for it.
 std::string what_ok_does(const std::string& how) {
+  const auto refuses = [](const std::string& words) -> std::string {
+    if (preview_told(words)) return ". OK refuses it as it is stored, for the fault named above";
+    return ". OK refuses it as it is stored: " + words;
+  };
   // What OK's build does along the path as drawn: it builds it, or its
   // sweep refuses it (the path turns back on itself, a curve too tight for
   // the section, a path that would pass through itself), in its words.
-  const auto swept = [&how]() -> std::string {
+  const auto swept = [&how, &refuses]() -> std::string {
     lisp::Ref shape_params(
         lisp::list({kw("UID"), get_cable_var(kw("SHAPE-UID")), kw("ANGLE"), get_cable_var(kw("SHAPE_ROT")),
                     kw("PARAMS"), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))}));
@@ -117,14 +124,14 @@ std::string what_ok_does(const std::string& how) {
     const std::string head = "The cable cannot be built: ";
     if (refused.rfind(head, 0) != 0) return ". Build or OK builds it " + how;
     while (!refused.empty() && refused.back() == '.') refused.pop_back();
-    return ". OK refuses it as it is stored: " + refused.substr(head.size());
+    return refuses(refused.substr(head.size()));
   };
   // Points OK refuses before it builds (one point, two consecutive ones at
   // one place): the message says so, with the way out OK names.
   if (std::string refused = points_refusal(kcall("GET-KRO-CABLE-VAR-PART")); !refused.empty()) {
     refused[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(refused[0])));
     while (!refused.empty() && refused.back() == '.') refused.pop_back();
-    return ". OK refuses it as it is stored: " + refused;
+    return refuses(refused);
   }
   // A path that cannot be drawn (the preview named its row) builds nothing
   // until its points are mended.
@@ -195,7 +202,7 @@ std::string what_ok_does(const std::string& how) {
     }
     if (!radii.empty()) advice = "Give " + radii + " (in the point editor), then Build or OK builds it";
   }
-  return ". OK refuses it as it is stored: " + cause + ". " + advice;
+  return refuses(cause + ". " + advice);
 }
 
 }  // namespace cables::main_dialog
