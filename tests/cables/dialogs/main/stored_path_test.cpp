@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <regex>
 #include <string>
 #include <vector>
@@ -97,6 +98,13 @@ void each_refusal_told_once(const std::vector<std::string>& shown) {
       EXPECT_EQ(as_clause(shown[j]).find(words), std::string::npos) << shown[j] << "\n" << shown[i];
     }
   }
+}
+
+// How many of the messages name a fault, in any of its wordings.
+int naming(const std::vector<std::string>& shown, std::initializer_list<const char*> wordings) {
+  return static_cast<int>(std::count_if(shown.begin(), shown.end(), [&](const std::string& e) {
+    return std::any_of(wordings.begin(), wordings.end(), [&](const char* w) { return e.find(w) != std::string::npos; });
+  }));
 }
 
 struct PathDamage {
@@ -327,7 +335,8 @@ TEST_F(StoredPath, TheOpeningMessageSaysWhatOkDoesWithAStoredRadius) {
         for (std::size_t i = 0; i + 1 < shown.size(); ++i)
           EXPECT_EQ(shown[i].find("Build or OK"), std::string::npos) << shown[i];
         each_refusal_told_once(shown);
-        const bool refuses = told.find(". OK refuses it as it is stored: ") != std::string::npos;
+        EXPECT_LE(naming(shown, {"radius is too large at point 2", "bend at point 2 does not fit"}), 1);
+        const bool refuses = told.find(kRefusesAsStored) != std::string::npos;
         const bool promises = told.find(". Build or OK builds it as it is stored") != std::string::npos ||
                               told.find(". Build or OK builds it along its points") != std::string::npos;
         EXPECT_NE(refuses, promises) << told;
@@ -467,7 +476,7 @@ TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
          return std::string("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))\n:cable_points :delete");
        }},
       {"a path that ends where it starts", false, kSquare, "(set-xyz NAME 3 0 0 0)",
-       "ends where it starts: move or delete its first or last point",
+       "move or delete its first or last point",
        [](const Typed&, const std::string&) {
          return std::string("(modeler:click-rows \"KRO-POINTS-21-DT\" '(3))\n:cable_points :delete");
        }},
@@ -534,6 +543,7 @@ TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
       for (const char* promise : {". Build or OK builds it as it is stored", ". Build or OK builds it along"})
         EXPECT_EQ(all.find(promise), std::string::npos) << all;
       each_refusal_told_once(errors());
+      EXPECT_LE(naming(errors(), {"last point is its first", "ends where it starts"}), 1);
       // Build and OK refuse it with the same way out; nothing is built.
       const std::string digest = run("(host-model-digest)");
       for (const char* ending : {":build_cbl", "complete"}) {
