@@ -56,7 +56,7 @@ bool refuse_point_not_finite(long long index) {
   return true;
 }
 bool refuse_closed_path() {
-  tell_path_refusal(lisp::string("The path's last point is its first: a cable path must be one open chain of edges"));
+  tell_path_refusal(lisp::string(kClosedPathText));
   return true;
 }
 

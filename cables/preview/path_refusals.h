@@ -27,6 +27,9 @@ bool kernel_failed(std::string_view error);
 
 bool refuse_point_not_finite(long long index);
 bool refuse_closed_path();
+// The preview's words for a path whose last point is its first.
+inline constexpr const char* kClosedPathText =
+    "The path's last point is its first: a cable path must be one open chain of edges";
 bool refuse_point_outside_extent(long long index);
 // The refusal of a point p of row index (0-based), if it has one.
 bool refused_point(LAOBJ* p, long long index);

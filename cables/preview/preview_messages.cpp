@@ -32,11 +32,21 @@ PreviewMessages* g_drawing = nullptr;
 WrittenRows* g_written = nullptr;
 // The refusals kept for a step, innermost first; null outside any.
 RefusalsKept* g_kept = nullptr;
+// The preview's messages told for a step, innermost first; null outside any.
+PreviewTold* g_told = nullptr;
 // Open QuietRepeats scopes.
 int g_quiet = 0;
 
 bool holds(const std::vector<std::string>& said, const std::string& text) {
   return std::find(said.begin(), said.end(), text) != said.end();
+}
+
+// The words of a message as a sentence within another tells them: its
+// first letter small, no closing stop.
+std::string as_clause(std::string words) {
+  while (!words.empty() && words.back() == '.') words.pop_back();
+  if (!words.empty()) words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+  return words;
 }
 
 }  // namespace
@@ -66,6 +76,7 @@ void tell_preview_message(LAOBJ* text, PreviewSaid kind) {
         (s.drawn_table && s.drawn_table->same(now) && holds(s.advice, t)))
       return;
   }
+  if (g_told) g_told->told_.push_back(as_clause(t));
   if (g_written) {
     // The rows written are previewed, then measured and shown: each walk
     // of their wire finds the same cause, told once.
@@ -96,6 +107,11 @@ QuietRepeats::~QuietRepeats() { --g_quiet; }
 
 RefusalsKept::RefusalsKept() : outer_(g_kept) { g_kept = this; }
 RefusalsKept::~RefusalsKept() { g_kept = outer_; }
+
+PreviewTold::PreviewTold() : outer_(g_told) { g_told = this; }
+PreviewTold::~PreviewTold() { g_told = outer_; }
+
+bool preview_told(const std::string& words) { return g_told && holds(g_told->told_, as_clause(words)); }
 
 WrittenRows::WrittenRows(std::string head) : head_(std::move(head)), outer_(g_written) { g_written = this; }
 WrittenRows::~WrittenRows() { g_written = outer_; }

@@ -75,6 +75,28 @@ class RefusalsKept {
   RefusalsKept* outer_;
 };
 
+// Lives while a step shows the preview's messages among its own (the
+// opening of a stored cable): what the preview told within it is kept, so
+// the step's own message names a refusal the preview told already once.
+class PreviewTold {
+ public:
+  PreviewTold();
+  ~PreviewTold();
+  PreviewTold(const PreviewTold&) = delete;
+  PreviewTold& operator=(const PreviewTold&) = delete;
+
+ private:
+  friend void tell_preview_message(LAOBJ* text, PreviewSaid kind);
+  friend bool preview_told(const std::string& words);
+  std::vector<std::string> told_;
+  PreviewTold* outer_;
+};
+
+// Whether the preview told these words within the innermost PreviewTold
+// (the case of their first letter and a closing stop aside); never outside
+// any.
+bool preview_told(const std::string& words);
+
 // The preview is gone (switched off, no path to show): whatever the next
 // one says is told.
 void forget_standing_messages();

@@ -30,6 +30,8 @@
 #include "cables/preview/bend_words.h"
 #include "cables/preview/laid_path.h"
 #include "cables/preview/path_bends.h"
+#include "cables/preview/path_refusals.h"
+#include "cables/preview/preview_messages.h"
 #include "host/plugin/error_text.h"
 #include "host/plugin/text.h"
 
@@ -104,12 +106,18 @@ bool row_radius_builds(const LaidPath& laid, long long point, double radius, dou
 // section, one its segments cannot take) makes OK refuse the cable as it
 // is: the message says so instead, and names a radius its points build at
 // (the cable's, or each such corner's own where its rows have radii of
-// their own), which Build or OK then builds.
+// their own), which Build or OK then builds. A refusal the preview told
+// already in its words, way out and all, is not told again: the message
+// says OK refuses the cable for it.
 std::string what_ok_does(const std::string& how) {
+  const auto refuses = [](const std::string& words) -> std::string {
+    if (preview_told(words)) return ". OK refuses it as it is stored, for the fault named above";
+    return ". OK refuses it as it is stored: " + words;
+  };
   // What OK's build does along the path as drawn: it builds it, or its
   // sweep refuses it (the path turns back on itself, a curve too tight for
   // the section, a path that would pass through itself), in its words.
-  const auto swept = [&how]() -> std::string {
+  const auto swept = [&how, &refuses]() -> std::string {
     lisp::Ref shape_params(
         lisp::list({kw("UID"), get_cable_var(kw("SHAPE-UID")), kw("ANGLE"), get_cable_var(kw("SHAPE_ROT")),
                     kw("PARAMS"), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))}));
@@ -117,14 +125,18 @@ std::string what_ok_does(const std::string& how) {
     const std::string head = "The cable cannot be built: ";
     if (refused.rfind(head, 0) != 0) return ". Build or OK builds it " + how;
     while (!refused.empty() && refused.back() == '.') refused.pop_back();
-    return ". OK refuses it as it is stored: " + refused.substr(head.size());
+    return refuses(refused.substr(head.size()));
   };
   // Points OK refuses before it builds (one point, two consecutive ones at
   // one place): the message says so, with the way out OK names.
   if (std::string refused = points_refusal(kcall("GET-KRO-CABLE-VAR-PART")); !refused.empty()) {
+    // A path that ends where it starts the preview named: its way out alone.
+    if (refused.ends_with(kOpenThePath) && refused.find("ends where it starts") != std::string::npos &&
+        preview_told(kClosedPathText))
+      return std::string(". OK refuses it as it is stored, for the fault named above: ") + kOpenThePath;
     refused[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(refused[0])));
     while (!refused.empty() && refused.back() == '.') refused.pop_back();
-    return ". OK refuses it as it is stored: " + refused;
+    return refuses(refused);
   }
   // A path that cannot be drawn (the preview named its row) builds nothing
   // until its points are mended.
@@ -138,6 +150,7 @@ std::string what_ok_does(const std::string& how) {
   const double tolerance = lisp::to_double(path_tangency_tolerance());
   LAOBJ* wire = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
   std::string cause;
+  long long cause_named = 0;       // the corner of the cause, where the preview named it
   std::vector<long long> refused;  // the corners that do not build
   // How far the section reaches toward each bend's centre, as the sweep
   // carries it there (a flat cable's thin side may face it).
@@ -157,9 +170,18 @@ std::string what_ok_does(const std::string& how) {
       else if (reach > 0 && !(r > reach))
         why = at + " is too tight for its size at radius " + radius_text;
     }
-    if (why.empty() && refused_bend(wire, point)) why = at + " does not fit its segments at radius " + radius_text;
+    bool named = false;  // the preview named this bend and why, in its words
+    if (why.empty()) {
+      if (std::optional<host::FilletRefusal> bend = refused_bend(wire, point)) {
+        why = at + " does not fit its segments at radius " + radius_text;
+        named = preview_told(bend_refusal_text(point, *bend, bend_setting(&laid, point)));
+      }
+    }
     if (why.empty()) continue;
-    if (cause.empty()) cause = why;
+    if (cause.empty()) {
+      cause = why;
+      cause_named = named ? point : 0;
+    }
     refused.push_back(point);
     if (one_radius) break;
   }
@@ -195,7 +217,10 @@ std::string what_ok_does(const std::string& how) {
     }
     if (!radii.empty()) advice = "Give " + radii + " (in the point editor), then Build or OK builds it";
   }
-  return ". OK refuses it as it is stored: " + cause + ". " + advice;
+  if (cause_named)
+    return ". OK refuses it as it is stored, for its bend at point " + std::to_string(cause_named) + " named above. " +
+           advice;
+  return refuses(cause + ". " + advice);
 }
 
 }  // namespace cables::main_dialog

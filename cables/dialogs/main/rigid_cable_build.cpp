@@ -241,7 +241,7 @@ std::string points_refusal(LAOBJ* part) {
   for (const lisp::Ref& p : points) apart = apart || !vec_equal(p.get(), points.front().get());
   if (!apart) return "A cable needs at least two different points: enter a point away from the first";
   if (vec_equal(points.front().get(), points.back().get()))
-    return "The cable's path ends where it starts: move or delete its first or last point, then build again";
+    return std::string("The cable's path ends where it starts: ") + kOpenThePath;
   return {};
 }
 

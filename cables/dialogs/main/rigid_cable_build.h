@@ -31,6 +31,8 @@ CheckResult check_buildable(DialogRun& run, bool build_due);
 // ends where it starts), in the words check_buildable refuses it with;
 // empty when it holds one. part: the cable's part or new name.
 std::string points_refusal(LAOBJ* part);
+// The way out points_refusal names for a path that ends where it starts.
+inline constexpr const char* kOpenThePath = "move or delete its first or last point, then build again";
 
 // The build's arguments as the dialog holds them: its cable part or name,
 // path preview, shape, size, profile angle, material, connectors, colour,

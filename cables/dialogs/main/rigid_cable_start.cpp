@@ -32,6 +32,7 @@
 #include "cables/preview/bend_words.h"
 #include "cables/preview/laid_path.h"
 #include "cables/preview/path_bends.h"
+#include "cables/preview/preview_messages.h"
 #include "host/plugin/error_text.h"
 #include "host/plugin/text.h"
 
@@ -694,6 +695,9 @@ bool stands_as_opened(DialogRun& run, LAOBJ* part) {
 
 void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing) {
   lisp::Ref held(part);
+  // What the preview tells while the cable opens the opening's own message
+  // does not tell again.
+  PreviewTold told;
   run.set_local(kOpened, lisp::nil());
   if (!init_cable_data(run, part, initializing)) {
     // The dialog goes on without the part, with what was being entered.

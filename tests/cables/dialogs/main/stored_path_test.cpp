@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <regex>
 #include <string>
 #include <vector>
@@ -71,6 +74,37 @@ std::string typed_line_way(const std::string& said) {
   const std::string click = "(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + std::to_string(std::stol(m[1]) - 1) + "))";
   return click + "\n:cable_points :delete\n:yes\n" +
          (m[4].matched ? click + "\n:insert_point " + m[3].str() : m[3].str());
+}
+
+// A message's words as a clause of another: first letter small, no stop.
+std::string as_clause(std::string words) {
+  while (!words.empty() && words.back() == '.') words.pop_back();
+  if (!words.empty()) words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+  return words;
+}
+
+constexpr const char* kRefusesAsStored = ". OK refuses it as it is stored";
+
+// Each refusal an opening names is named once: no message of the opening
+// holds the words of OK's refusal another message names.
+void each_refusal_told_once(const std::vector<std::string>& shown) {
+  const std::string refuses = std::string(kRefusesAsStored) + ": ";
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const std::size_t at = shown[i].find(refuses);
+    if (at == std::string::npos) continue;
+    const std::string words = as_clause(shown[i].substr(at + refuses.size()));
+    for (std::size_t j = 0; j < shown.size(); ++j) {
+      if (j == i) continue;
+      EXPECT_EQ(as_clause(shown[j]).find(words), std::string::npos) << shown[j] << "\n" << shown[i];
+    }
+  }
+}
+
+// How many of the messages name a fault, in any of its wordings.
+int naming(const std::vector<std::string>& shown, std::initializer_list<const char*> wordings) {
+  return static_cast<int>(std::count_if(shown.begin(), shown.end(), [&](const std::string& e) {
+    return std::any_of(wordings.begin(), wordings.end(), [&](const char* w) { return e.find(w) != std::string::npos; });
+  }));
 }
 
 struct PathDamage {
@@ -300,7 +334,9 @@ TEST_F(StoredPath, TheOpeningMessageSaysWhatOkDoesWithAStoredRadius) {
         const std::string told = shown.back();
         for (std::size_t i = 0; i + 1 < shown.size(); ++i)
           EXPECT_EQ(shown[i].find("Build or OK"), std::string::npos) << shown[i];
-        const bool refuses = told.find(". OK refuses it as it is stored: ") != std::string::npos;
+        each_refusal_told_once(shown);
+        EXPECT_LE(naming(shown, {"radius is too large at point 2", "bend at point 2 does not fit"}), 1);
+        const bool refuses = told.find(kRefusesAsStored) != std::string::npos;
         const bool promises = told.find(". Build or OK builds it as it is stored") != std::string::npos ||
                               told.find(". Build or OK builds it along its points") != std::string::npos;
         EXPECT_NE(refuses, promises) << told;
@@ -440,7 +476,7 @@ TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
          return std::string("(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))\n:cable_points :delete");
        }},
       {"a path that ends where it starts", false, kSquare, "(set-xyz NAME 3 0 0 0)",
-       "ends where it starts: move or delete its first or last point",
+       "move or delete its first or last point",
        [](const Typed&, const std::string&) {
          return std::string("(modeler:click-rows \"KRO-POINTS-21-DT\" '(3))\n:cable_points :delete");
        }},
@@ -506,6 +542,8 @@ TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
       EXPECT_NE(all.find(k.way), std::string::npos) << all;
       for (const char* promise : {". Build or OK builds it as it is stored", ". Build or OK builds it along"})
         EXPECT_EQ(all.find(promise), std::string::npos) << all;
+      each_refusal_told_once(errors());
+      EXPECT_LE(naming(errors(), {"last point is its first", "ends where it starts"}), 1);
       // Build and OK refuse it with the same way out; nothing is built.
       const std::string digest = run("(host-model-digest)");
       for (const char* ending : {":build_cbl", "complete"}) {
@@ -659,13 +697,23 @@ TEST_F(StoredPath, TheOpeningNamesTheRefusalOfOksSweep) {
     runtime().feed("rigid_cable :cable_part " + q(name));
     ASSERT_TRUE(running());
     ASSERT_FALSE(errors().empty());
-    for (const std::string& e : errors()) EXPECT_EQ(e.find("Build or OK builds it"), std::string::npos) << e;
-    const std::string told = errors().back();
-    const std::string refuses = ". OK refuses it as it is stored: ";
-    const std::size_t at = told.find(refuses);
-    ASSERT_NE(at, std::string::npos) << told;
-    const std::string words = told.substr(at + refuses.size());
-    EXPECT_EQ(words.rfind(c.words, 0), 0u) << words;
+    const std::vector<std::string> shown = errors();
+    for (const std::string& e : shown) EXPECT_EQ(e.find("Build or OK builds it"), std::string::npos) << e;
+    // The last message says OK refuses it; OK's words and way out are told
+    // once: there, or in the preview's message before it.
+    EXPECT_NE(shown.back().find(kRefusesAsStored), std::string::npos) << shown.back();
+    each_refusal_told_once(shown);
+    std::string words;
+    int telling = 0;
+    for (const std::string& e : shown) {
+      const std::size_t refuses = e.find(std::string(kRefusesAsStored) + ": ");
+      const std::string said =
+          as_clause(refuses == std::string::npos ? e : e.substr(refuses + 2 + strlen(kRefusesAsStored)));
+      if (said.rfind(c.words, 0) != 0) continue;
+      words = said;
+      ++telling;
+    }
+    ASSERT_EQ(telling, 1) << shown.back();
     // OK refuses it so, and the dialog goes on.
     host::message_log().clear();
     runtime().feed("complete");
