@@ -300,3 +300,26 @@ TEST_F(IPointEditor, APickThatIsNoInterpolationPointIsToldAsRefused) {
   }
   runtime().feed(":abort");
 }
+
+namespace {
+
+// An interpolation point moved onto the point its segment starts from (the
+// row before it, its corner bent) makes a spline that turns back on itself,
+// which OK refuses: the editor refuses the position and asks for another,
+// as it does for the segment's end point.
+TEST_F(IPointEditor, APositionOnTheSegmentsStartPointIsRefused) {
+  // The corner at the segment's start is bent, so the point itself does not
+  // lie on the drawn path.
+  test::eval(
+      "(kro::set-cable-var :bend_rad 20)"
+      "(kro::update-table-with-points-rad-list (list (list (pt 0 0 0) 20 :line) (list (pt 100 0 0) 20 :line)"
+      " (list (list (pt 130 20 0) (pt 170 30 0) (pt 200 100 0)) 20 :spline-arc)))"
+      "(kro::kro-update-cable-feedback) (vertex-at 170 30 0) (defparameter *start* (kro::make-points-list nil))");
+  host::message_log().clear();
+  runtime().feed(":edit_i :x_coor 100 :y_coor 0");
+  ASSERT_EQ(errors().size(), 1u) << rows();
+  EXPECT_NE(errors().front().find("type another position"), std::string::npos) << errors().front();
+  EXPECT_EQ(unchanged(), "T") << rows();
+}
+
+}  // namespace
