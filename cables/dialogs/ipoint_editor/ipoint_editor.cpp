@@ -219,11 +219,14 @@ CheckResult drawn_through(DialogRun& run, LAOBJ* p) {
 
 // The points table's own check comes first: a point it would refuse is
 // refused here in its words, so the field keeps its value and the editor
-// goes on.
+// goes on. A point of the cable lies on its path even where a bend rounds
+// the drawn wire off it (the segment's start at a bent corner), so it is
+// refused as the wire's points are.
 CheckResult check_coord(DialogRun& run, LAOBJ* p) {
   if (!run.flag("initialized")) return CheckResult::ok();
   if (std::string why = path_point_problem(p); !why.empty()) return CheckResult::error(why);
-  if (!lisp::is_nil(kcall("CHECK-POINT", {p}))) return CheckResult::error("New position would lie on existing path");
+  if (!lisp::is_nil(kcall("CHECK-POINT", {p})) || !is_ok(kcall("KRO-CHECK-DUPLICATED-POINT", {p})))
+    return CheckResult::error("New position would lie on existing path");
   return drawn_through(run, p);
 }
 

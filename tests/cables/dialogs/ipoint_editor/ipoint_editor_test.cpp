@@ -300,3 +300,35 @@ TEST_F(IPointEditor, APickThatIsNoInterpolationPointIsToldAsRefused) {
   }
   runtime().feed(":abort");
 }
+
+namespace {
+
+// An interpolation point moved onto the point its segment starts from (the
+// row before it, its corner bent) makes a spline that turns back on itself,
+// which OK refuses: the editor refuses the position, as it does for the
+// segment's end point, in Edit and in Split mode, and takes another.
+TEST_F(IPointEditor, APositionOnTheSegmentsStartPointIsRefused) {
+  for (const std::string mode : {"", ":split_i_pt "}) {
+    SCOPED_TRACE(mode);
+    // The corner at the segment's start is bent, so the point itself does
+    // not lie on the drawn path.
+    test::eval(
+        "(kro::set-cable-var :bend_rad 20)"
+        "(kro::update-table-with-points-rad-list (list (list (pt 0 0 0) 20 :line) (list (pt 100 0 0) 20 :line)"
+        " (list (list (pt 130 20 0) (pt 170 30 0) (pt 200 100 0)) 20 :spline-arc)))"
+        "(kro::kro-update-cable-feedback) (vertex-at 170 30 0) (defparameter *start* (kro::make-points-list nil))");
+    host::message_log().clear();
+    runtime().feed(":edit_i " + mode + ":x_coor 100 :y_coor 0 :z_coor 0");
+    EXPECT_EQ(errors(), std::vector<std::string>{"New position would lie on existing path; the rest of the line "
+                                                 "was not carried out: :y_coor 0 :z_coor 0"});
+    EXPECT_EQ(unchanged(), "T") << rows();
+    host::message_log().clear();
+    runtime().feed(":x_coor 160 :y_coor 40 :accept");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_NE(rows().find("\"160.0,40.0,0.0\""), std::string::npos) << rows();
+    runtime().reset();
+    runtime().feed("pet_caller");
+  }
+}
+
+}  // namespace
