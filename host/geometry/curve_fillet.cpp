@@ -494,7 +494,15 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
   }
   if (trial) return nullptr;
   // Everything is known: change the body only now, so a refusal leaves it as it was.
-  bool consumed1 = a.remaining(t1) * l1 < kResolution, consumed2 = b.remaining(t2) * l2 < kResolution;
+  // An edge is used up whole where what would remain of it is shorter than
+  // the resolution, or ends within the tolerance a path's joints are found
+  // by (10 resolutions) of the far vertex: a remnant that short could not be
+  // told from a point, and the path through it would seem to branch there.
+  auto used_up = [&](const Side& s, double t, double length, const gp_Pnt& p) {
+    const VertexPtr& far = s.corner_at_end ? s.edge->start() : s.edge->end();
+    return s.remaining(t) * length < kResolution || far->position().Distance(p) <= 10 * kResolution;
+  };
+  bool consumed1 = used_up(a, t1, l1, p1), consumed2 = used_up(b, t2, l2, p2);
   VertexPtr v1 = consumed1 ? (a.corner_at_end ? a.edge->start() : a.edge->end()) : Vertex::make(p1);
   VertexPtr v2 = consumed2 ? (b.corner_at_end ? b.edge->start() : b.edge->end()) : Vertex::make(p2);
   CurvePtr circle = make_circle(center, normal, radius, gp_Vec(center, p1));

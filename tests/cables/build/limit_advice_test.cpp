@@ -644,6 +644,19 @@ std::vector<CurvedPath> random_curved_paths(int count) {
   return paths;
 }
 
+// The centreline along 0,0,0 100,0,0, the quarter arc of 50 about 100,50,0
+// to 150,50,0 and a line from there to x,y,0, its corner bent at rho: the
+// bend sits inside the arc's circle, touching it at phi from its start and
+// the line leaving it.
+double quarter_arc_path_length(double rho, double x, double y) {
+  const double h = std::atan2(y - 50, x - 150);
+  const double ux = std::cos(h), uy = std::sin(h), nx = -uy, ny = ux;
+  const double phi = h - std::acos((-50 * nx - rho) / (50 - rho));
+  const double cx = 100 + (50 - rho) * std::sin(phi), cy = 50 - (50 - rho) * std::cos(phi);
+  const double tx = cx - rho * nx, ty = cy - rho * ny;
+  return 100 + 50 * phi + rho * (h - phi) + (x - tx) * ux + (y - ty) * uy;
+}
+
 // The largest radius a refusal names beside a curve, typed as printed,
 // builds through the dialog and through a caller's build call, and one last
 // printed place above it is refused by both: the radii that build end there.
@@ -651,6 +664,40 @@ std::vector<CurvedPath> random_curved_paths(int count) {
 // degrees off its end tangent; the rest random.
 TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
   step("(kro-set-check-design-rules nil :user t)");
+  // Just below the limit named (with the leaving line's end as a person
+  // types it) the bend leaves of the arc less than the path's joints are
+  // told apart by, or runs a hair past its end: the arc is used up whole,
+  // and the cable builds through both doors, its section times its
+  // centreline.
+  const struct {
+    double x, y;         // the leaving line's end
+    const char* radius;  // the bend typed
+  } band[] = {
+      {144.7650, 199.9086, "49.9705676472"}, {144.7650, 199.9086, "49.97056765"},
+      {144.7650, 199.9086, "49.9705676516"}, {144.7650, 199.9086, "49.9705676531"},
+      {98.6963, 190.9539, "47.7530644"},     {98.6963, 190.9539, "47.7530646"},
+      {98.6963, 190.9539, "47.753064665"},   {98.6963, 190.9539, "47.7530647266"},
+  };
+  int b = 0;
+  for (const auto& c : band) {
+    char rows[160];
+    std::snprintf(rows, sizeof rows,
+                  "((0 0 0) (100 0 0) (:arc (135.35533905932738 14.644660940672624 0) (150 50 0)) (%.4f %.4f 0))", c.x,
+                  c.y);
+    SCOPED_TRACE(std::string(rows) + " bent at " + c.radius);
+    const double volume = 9 * M_PI * quarter_arc_path_length(std::stod(c.radius), c.x, c.y);
+    const std::string name = "\"/band" + std::to_string(b++) + "\"";
+    host::message_log().clear();
+    EXPECT_NE(run("(build-along " + name + " '" + rows + " " + c.radius + " \"Round\" 1 0)"), "NIL") << told();
+    EXPECT_EQ(told(), "");
+    EXPECT_NEAR(number("(built-volume " + name + ")"), volume, 1e-6 * volume);
+    runtime().feed("rigid_cable :cable_part " + name);
+    host::message_log().clear();
+    runtime().feed(std::string(":bend_rad ") + c.radius + " complete");
+    EXPECT_EQ(told(), "") << "the dialog refused " << c.radius;
+    EXPECT_NEAR(number("(built-volume " + name + ")"), volume, 1e-6 * volume);
+    runtime().reset();
+  }
   std::vector<CurvedPath> paths;
   for (const double off : {2.0, 20.0}) {
     const double a = off * M_PI / 180;

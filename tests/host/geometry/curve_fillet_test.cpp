@@ -12,6 +12,7 @@
 
 #include "host/geometry/geometry_lisp.h"
 #include "host/geometry/points.h"
+#include "host/geometry/sweep.h"
 #include "tests/support/lisp_eval.h"
 #include "tests/support/wire_paths.h"
 
@@ -160,6 +161,35 @@ TEST(CurveFillet, SegmentUsedUpByTwoFilletsLeavesTheWire) {
   EXPECT_EQ(f1->end(), f2->start());
   EXPECT_EQ(body->vertices().size(), 5u);
   EXPECT_NEAR(a->length() + f1->length() + f2->length() + c->length(), 10 + 2 * 5 * M_PI + 10, 1e-12);
+}
+
+// A fillet that leaves of an edge less than the path's joints are told
+// apart by (10 resolutions), or runs a hair past its far end, uses the edge
+// up whole: at every radius across that band beside a quarter arc the path
+// is one chain of edges longer than that.
+TEST(CurveFillet, ARemnantTooShortToTellFromAPointIsUsedUpWhole) {
+  const struct {
+    gp_Pnt leaving;  // the end of the line leaving the arc
+    double lo, hi;   // radii across the band
+  } cases[] = {{{144.7650, 199.9086, 0}, 49.97056763, 49.9705676531},
+               {{98.6963, 190.9539, 0}, 47.7530643, 47.7530647266}};
+  for (const auto& c : cases) {
+    for (int k = 0; k <= 24; ++k) {
+      const double r = c.lo + (c.hi - c.lo) * k / 24;
+      SCOPED_TRACE("radius " + std::to_string(r) + " to " + std::to_string(c.leaving.X()));
+      WireBody body;
+      body.add_edge(line({0, 0, 0}, {100, 0, 0}));
+      EdgePtr quarter = body.add_edge(arc({100, 0, 0}, {135.35533905932738, 14.644660940672624, 0}, {150, 50, 0}));
+      EdgePtr leaving = body.add_edge(line({150, 50, 0}, c.leaving));
+      round_corner(body, quarter, leaving, r);
+      std::vector<EdgePtr> edges(body.edges().begin(), body.edges().end());
+      std::vector<EdgePtr> chain;
+      ASSERT_NO_THROW(chain = host::chain_path(edges, gp_Pnt(0, 0, 0)));
+      EXPECT_EQ(chain.size(), edges.size());
+      for (const EdgePtr& e : chain)
+        EXPECT_GT(e->start()->position().Distance(e->end()->position()), 10 * host::kResolution);
+    }
+  }
 }
 
 TEST(CurveFillet, RefusalsLeaveTheBodyAsItWas) {
