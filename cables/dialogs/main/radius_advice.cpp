@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cables/build/build_cable.h"
@@ -123,6 +124,8 @@ class RadiusForAWhile {
   lisp::Ref kept_;
 };
 
+std::string refusal_along(const std::vector<std::pair<long long, double>>& radii);
+
 // Why OK refuses to build the cable with every bend at radius, in OK's
 // words after "The cable cannot be built: " (no stop): the path it would
 // lay at that radius drawn and the section swept along it on a scratch
@@ -130,9 +133,25 @@ class RadiusForAWhile {
 // sweep makes the solid.
 std::string refusal_at(LAOBJ* radius) {
   RadiusForAWhile given(radius);
+  return refusal_along({});
+}
+
+// Whether OK refuses the cable (its sweep, on a scratch copy of the model)
+// with the points given their own radii as radii has them (1-based point,
+// radius), the other rows as they are: "" where the sweep makes the solid.
+std::string refusal_along(const std::vector<std::pair<long long, double>>& radii) {
   std::string words;
   host::on_scratch_model([&] {
     lisp::Ref rows(kcall("CREATE-POINTS-RAD-LIST"));
+    if (!radii.empty()) {
+      std::vector<lisp::Ref> given = lisp::to_vector(rows);
+      for (const auto& [point, r] : radii) {
+        if (point < 1 || point > static_cast<long long>(given.size())) continue;
+        lisp::Ref& row = given[static_cast<std::size_t>(point - 1)];
+        row = lisp::Ref(lisp::cons(lisp::car(row), lisp::cons(lisp::real(r), lisp::cdr(lisp::cdr(row)))));
+      }
+      rows = lisp::Ref(lisp::list(given));
+    }
     lisp::Ref wire(lisp::is_nil(rows) ? lisp::nil() : kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), rows}));
     if (lisp::is_nil(wire)) {
       words = "its path cannot be drawn at that radius";
@@ -254,6 +273,7 @@ std::string what_ok_does(const std::string& how) {
     // Each corner refused, a radius of its own it builds at, given in the
     // point editor.
     std::string radii;
+    std::vector<std::pair<long long, double>> given;
     for (std::size_t k = 0; k < refused.size(); ++k) {
       const double reach = reaches[static_cast<std::size_t>(refused[k] - 1)];
       const std::vector<double> tried = radii_to_try(reach);
@@ -263,13 +283,17 @@ std::string what_ok_does(const std::string& how) {
         radii.clear();
         break;
       }
+      given.emplace_back(refused[k], *fits);
       radii += std::string(k == 0                    ? ""
                            : k + 1 == refused.size() ? " and "
                                                      : ", ") +
                "point " + std::to_string(refused[k]) + " a radius such as " +
                real_length_with_unit(lisp::Ref(lisp::real(*fits)));
     }
-    if (!radii.empty()) advice = "Give " + radii + " (in the point editor), then Build or OK builds it";
+    // A build is promised only where OK's sweep makes the solid with those
+    // radii; where it refuses, the advice names no radius.
+    if (!radii.empty() && refusal_along(given).empty())
+      advice = "Give " + radii + " (in the point editor), then Build or OK builds it";
   }
   if (cause_named)
     return ". OK refuses it as it is stored, for its bend at point " + std::to_string(cause_named) + " named above. " +

@@ -766,4 +766,21 @@ TEST_F(StoredPath, TheOpeningNamesTheRefusalOfOksSweep) {
     runtime().feed("cancel");
   }
   step("(host-set-user-units :length :mm)");
+  // The bend given a radius of its own: the opening promises no build at
+  // a radius of point 3's own that OK's sweep refuses, and OK refuses.
+  runtime().reset();
+  step(test::cable_site("round").use);
+  build_typed("/w-own", "0,0,0 200,0,0 200,150,0 0,150,0", ":bend_rad 30");
+  step("(own-row-radius \"/w-own\" 2 30)");
+  step("(set-xyz \"/w-own\" 3 100 -50 0)");
+  root_current();
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/w-own\"");
+  ASSERT_TRUE(running());
+  ASSERT_FALSE(errors().empty());
+  for (const std::string& e : errors()) EXPECT_EQ(e.find("Build or OK builds it"), std::string::npos) << e;
+  EXPECT_NE(errors().back().find(kRefusesAsStored), std::string::npos) << errors().back();
+  runtime().feed("complete");
+  EXPECT_TRUE(running());
+  runtime().feed("cancel");
 }
