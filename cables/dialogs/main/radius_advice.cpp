@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cables/build/build_cable.h"
@@ -33,6 +34,7 @@
 #include "cables/preview/path_refusals.h"
 #include "cables/preview/preview_messages.h"
 #include "host/plugin/error_text.h"
+#include "host/plugin/model_trial.h"
 #include "host/plugin/text.h"
 
 namespace cables::main_dialog {
@@ -100,6 +102,73 @@ bool row_radius_builds(const LaidPath& laid, long long point, double radius, dou
   return bend_fits(laid, point, radius, false);
 }
 
+namespace {
+
+// The section OK's build sweeps: the cable's shape, turned as it is.
+LAOBJ* swept_shape_params() {
+  return lisp::list({kw("UID"), get_cable_var(kw("SHAPE-UID")), kw("ANGLE"), get_cable_var(kw("SHAPE_ROT")),
+                     kw("PARAMS"), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))});
+}
+
+// The cable's bend radius set for a while, then given back as it was.
+class RadiusForAWhile {
+ public:
+  explicit RadiusForAWhile(LAOBJ* radius) : kept_(get_cable_var(kw("BEND_RAD"))) {
+    set_cable_var(kw("BEND_RAD"), radius);
+  }
+  ~RadiusForAWhile() { set_cable_var(kw("BEND_RAD"), kept_); }
+  RadiusForAWhile(const RadiusForAWhile&) = delete;
+  RadiusForAWhile& operator=(const RadiusForAWhile&) = delete;
+
+ private:
+  lisp::Ref kept_;
+};
+
+std::string refusal_along(const std::vector<std::pair<long long, double>>& radii);
+
+// Why OK refuses to build the cable with every bend at radius, in OK's
+// words after "The cable cannot be built: " (no stop): the path it would
+// lay at that radius drawn and the section swept along it on a scratch
+// copy of the model, as OK's build lays and sweeps it. Empty where the
+// sweep makes the solid.
+std::string refusal_at(LAOBJ* radius) {
+  RadiusForAWhile given(radius);
+  return refusal_along({});
+}
+
+// Whether OK refuses the cable (its sweep, on a scratch copy of the model)
+// with the points given their own radii as radii has them (1-based point,
+// radius), the other rows as they are: "" where the sweep makes the solid.
+std::string refusal_along(const std::vector<std::pair<long long, double>>& radii) {
+  std::string words;
+  host::on_scratch_model([&] {
+    lisp::Ref rows(kcall("CREATE-POINTS-RAD-LIST"));
+    if (!radii.empty()) {
+      std::vector<lisp::Ref> given = lisp::to_vector(rows);
+      for (const auto& [point, r] : radii) {
+        if (point < 1 || point > static_cast<long long>(given.size())) continue;
+        lisp::Ref& row = given[static_cast<std::size_t>(point - 1)];
+        row = lisp::Ref(lisp::cons(lisp::car(row), lisp::cons(lisp::real(r), lisp::cdr(lisp::cdr(row)))));
+      }
+      rows = lisp::Ref(lisp::list(given));
+    }
+    lisp::Ref wire(lisp::is_nil(rows) ? lisp::nil() : kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), rows}));
+    if (lisp::is_nil(wire)) {
+      words = "its path cannot be drawn at that radius";
+      return;
+    }
+    lisp::Ref shape_params(swept_shape_params());
+    std::string refused = sweep_refusal(wire, shape_params);
+    const std::string head = "The cable cannot be built: ";
+    if (refused.rfind(head, 0) != 0) return;
+    while (!refused.empty() && refused.back() == '.') refused.pop_back();
+    words = refused.substr(head.size());
+  });
+  return words;
+}
+
+}  // namespace
+
 // What OK does with the cable the dialog holds, as the message that names
 // what the reading found tells it: ". Build or OK builds it <how>". A corner
 // its radius cannot bend (0, which leaves it sharp, one no wider than the
@@ -118,9 +187,7 @@ std::string what_ok_does(const std::string& how) {
   // sweep refuses it (the path turns back on itself, a curve too tight for
   // the section, a path that would pass through itself), in its words.
   const auto swept = [&how, &refuses]() -> std::string {
-    lisp::Ref shape_params(
-        lisp::list({kw("UID"), get_cable_var(kw("SHAPE-UID")), kw("ANGLE"), get_cable_var(kw("SHAPE_ROT")),
-                    kw("PARAMS"), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))}));
+    lisp::Ref shape_params(swept_shape_params());
     std::string refused = sweep_refusal(kcall("GET-KRO-VAR-WIRE-FEEDBACK"), shape_params);
     const std::string head = "The cable cannot be built: ";
     if (refused.rfind(head, 0) != 0) return ". Build or OK builds it " + how;
@@ -192,14 +259,21 @@ std::string what_ok_does(const std::string& how) {
     for (double t : radii_to_try(farthest)) {
       lisp::Ref candidate(lisp::real(t));
       if (!radius_builds(candidate, farthest)) continue;
-      advice = "Give the cable a bend radius its points build at, such as " + real_length_with_unit(candidate) +
-               ", then Build or OK builds it";
+      // OK's sweep at that radius, tried as OK's build would try it: a
+      // build is promised only where it makes the solid, else OK's refusal
+      // at that radius is named with its way out.
+      const std::string named = real_length_with_unit(candidate);
+      if (std::string refused = refusal_at(candidate); !refused.empty())
+        advice = "With a bend radius its points build at, such as " + named + ", OK refuses it too: " + refused;
+      else
+        advice = "Give the cable a bend radius its points build at, such as " + named + ", then Build or OK builds it";
       break;
     }
   } else {
     // Each corner refused, a radius of its own it builds at, given in the
     // point editor.
     std::string radii;
+    std::vector<std::pair<long long, double>> given;
     for (std::size_t k = 0; k < refused.size(); ++k) {
       const double reach = reaches[static_cast<std::size_t>(refused[k] - 1)];
       const std::vector<double> tried = radii_to_try(reach);
@@ -209,13 +283,17 @@ std::string what_ok_does(const std::string& how) {
         radii.clear();
         break;
       }
+      given.emplace_back(refused[k], *fits);
       radii += std::string(k == 0                    ? ""
                            : k + 1 == refused.size() ? " and "
                                                      : ", ") +
                "point " + std::to_string(refused[k]) + " a radius such as " +
                real_length_with_unit(lisp::Ref(lisp::real(*fits)));
     }
-    if (!radii.empty()) advice = "Give " + radii + " (in the point editor), then Build or OK builds it";
+    // A build is promised only where OK's sweep makes the solid with those
+    // radii; where it refuses, the advice names no radius.
+    if (!radii.empty() && refusal_along(given).empty())
+      advice = "Give " + radii + " (in the point editor), then Build or OK builds it";
   }
   if (cause_named)
     return ". OK refuses it as it is stored, for its bend at point " + std::to_string(cause_named) + " named above. " +

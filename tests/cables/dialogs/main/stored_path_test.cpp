@@ -655,14 +655,18 @@ TEST_F(StoredPath, TheWayOutOfOneUnbuiltSegmentChangesThatSegmentAlone) {
 // of site: the opening names OK's refusal and its way out, as OK then words
 // it, and promises no build; the way out typed as worded, OK builds the
 // section's area times the stored length, and the cable opens in silence.
+// So too where a bend does not fit at the stored radius and the path at the
+// radius the opening names passes through itself: that radius typed, OK
+// refuses as the opening said it would.
 TEST_F(StoredPath, TheOpeningNamesTheRefusalOfOksSweep) {
   struct Case {
     const char* site;
     bool inches;
-    const char* path;    // built, in mm
-    const char* damage;  // the record of NAME changed
-    const char* words;   // the start of OK's refusal, after its head
-    const char* follow;  // typed; a line in parentheses is a click in the points table; "" moves as advised
+    const char* path;     // built, in mm
+    const char* damage;   // the record of NAME changed
+    const char* words;    // the start of OK's refusal, after its head
+    const char* follow;   // typed; a line in parentheses is a click in the points table; "" moves as advised
+    bool radius = false;  // the opening names a bend radius, typed before OK, and OK's refusal at it
   };
   const char* const uturn = "the path turns back on itself at point 2; delete point 2";
   const char* const delete2 = "(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))\n:cable_points :delete";
@@ -679,6 +683,10 @@ TEST_F(StoredPath, TheOpeningNamesTheRefusalOfOksSweep) {
        "it would pass through itself where the stretch from point 1 to point 2 meets the stretch from point 4 to "
        "point 5; move point 4 to ",
        ""},
+      {"round", false, "0,0,0 200,0,0 200,150,0 0,150,0", "(set-xyz NAME 3 100 -50 0)",
+       "it would pass through itself where the stretch from point 1 to point 2 meets the stretch from point 3 to "
+       "point 4; move point 3 to ",
+       "", true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -707,15 +715,22 @@ TEST_F(StoredPath, TheOpeningNamesTheRefusalOfOksSweep) {
     int telling = 0;
     for (const std::string& e : shown) {
       const std::size_t refuses = e.find(std::string(kRefusesAsStored) + ": ");
-      const std::string said =
-          as_clause(refuses == std::string::npos ? e : e.substr(refuses + 2 + strlen(kRefusesAsStored)));
+      std::string said = as_clause(refuses == std::string::npos ? e : e.substr(refuses + 2 + strlen(kRefusesAsStored)));
+      if (c.radius) said = said.find(c.words) == std::string::npos ? "" : as_clause(said.substr(said.find(c.words)));
       if (said.rfind(c.words, 0) != 0) continue;
       words = said;
       ++telling;
     }
     ASSERT_EQ(telling, 1) << shown.back();
-    // OK refuses it so, and the dialog goes on.
+    // OK refuses it so, and the dialog goes on: at the radius the opening
+    // names, typed as printed.
     host::message_log().clear();
+    if (c.radius) {
+      static const std::regex named("such as ([-0-9.e]+) mm, OK refuses it too: ");
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(shown.back(), m, named)) << shown.back();
+      runtime().feed(":bend_rad " + m[1].str());
+    }
     runtime().feed("complete");
     ASSERT_TRUE(running());
     ASSERT_FALSE(errors().empty());
@@ -751,4 +766,21 @@ TEST_F(StoredPath, TheOpeningNamesTheRefusalOfOksSweep) {
     runtime().feed("cancel");
   }
   step("(host-set-user-units :length :mm)");
+  // The bend given a radius of its own: the opening promises no build at
+  // a radius of point 3's own that OK's sweep refuses, and OK refuses.
+  runtime().reset();
+  step(test::cable_site("round").use);
+  build_typed("/w-own", "0,0,0 200,0,0 200,150,0 0,150,0", ":bend_rad 30");
+  step("(own-row-radius \"/w-own\" 2 30)");
+  step("(set-xyz \"/w-own\" 3 100 -50 0)");
+  root_current();
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/w-own\"");
+  ASSERT_TRUE(running());
+  ASSERT_FALSE(errors().empty());
+  for (const std::string& e : errors()) EXPECT_EQ(e.find("Build or OK builds it"), std::string::npos) << e;
+  EXPECT_NE(errors().back().find(kRefusesAsStored), std::string::npos) << errors().back();
+  runtime().feed("complete");
+  EXPECT_TRUE(running());
+  runtime().feed("cancel");
 }
