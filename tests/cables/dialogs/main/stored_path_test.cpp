@@ -149,6 +149,17 @@ class StoredPath : public test::SampleCatalogs {
   void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers + test::kSiteShapes).c_str()); }
   void TearDown() override { runtime().reset(); }
   static void open_changed(const PathDamage& d, int n);
+  // Each line of text as a person follows a way out: a Lisp form in
+  // parentheses is a click or a caller's step, any other line is typed.
+  void follow_lines(std::string text) {
+    for (std::size_t at; (at = text.find('\n')) != std::string::npos; text.erase(0, at + 1)) {
+      const std::string line = text.substr(0, at);
+      if (line.starts_with("("))
+        step(line);
+      else
+        runtime().feed(line);
+    }
+  }
 };
 
 void StoredPath::open_changed(const PathDamage& d, int n) {
@@ -559,13 +570,7 @@ TEST_F(StoredPath, EveryWayOutOfAStoredRowNoCableIsBuiltAlongIsTypedAndBuilds) {
       host::message_log().clear();
       std::string follow = (asked ? std::string(":yes") : k.follow(t, all)) + "\n";
       ASSERT_NE(follow, "\n") << all;
-      for (std::size_t at; (at = follow.find('\n')) != std::string::npos; follow.erase(0, at + 1)) {
-        const std::string line = follow.substr(0, at);
-        if (line.starts_with("("))
-          step(line);
-        else
-          runtime().feed(line);
-      }
+      follow_lines(follow);
       EXPECT_TRUE(errors().empty()) << errors().front();
       runtime().feed("complete");
       ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
@@ -625,13 +630,7 @@ TEST_F(StoredPath, TheWayOutOfOneUnbuiltSegmentChangesThatSegmentAlone) {
     ASSERT_NE(follow, "\n") << all;
     EXPECT_NE(all.find(c.advised), std::string::npos) << all;
     host::message_log().clear();
-    for (std::size_t at; (at = follow.find('\n')) != std::string::npos; follow.erase(0, at + 1)) {
-      const std::string line = follow.substr(0, at);
-      if (line.starts_with("("))
-        step(line);
-      else
-        runtime().feed(line);
-    }
+    follow_lines(follow);
     EXPECT_TRUE(errors().empty()) << errors().front();
     runtime().feed("complete");
     ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
@@ -748,13 +747,7 @@ TEST_F(StoredPath, TheOpeningNamesTheRefusalOfOksSweep) {
                   (*m)[4].str() + " :accept_it\n";
       ASSERT_FALSE(follow.empty()) << words;
     }
-    for (std::size_t nl; (nl = follow.find('\n')) != std::string::npos; follow.erase(0, nl + 1)) {
-      const std::string line = follow.substr(0, nl);
-      if (line.starts_with("("))
-        step(line);
-      else
-        runtime().feed(line);
-    }
+    follow_lines(follow);
     EXPECT_TRUE(errors().empty()) << errors().front();
     runtime().feed("complete");
     ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
