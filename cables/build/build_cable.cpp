@@ -53,7 +53,6 @@
 #include "host/plugin/action_call.h"
 #include "host/plugin/error_text.h"
 #include "host/plugin/model_texts.h"
-#include "host/plugin/model_trial.h"
 
 namespace cables {
 namespace {
@@ -716,66 +715,6 @@ LAOBJ* run_build(const BuildRequest& r) {
 }  // namespace
 
 LAOBJ* build_rigid_cable(const BuildRequest& request) { return run_build(request); }
-
-std::string sweep_refusal(LAOBJ* wire, LAOBJ* shape_params) {
-  lisp::Ref held_wire(wire), sp(shape_params);
-  LAOBJ* uid = entry(sp, "UID");
-  LAOBJ* params = entry(sp, "PARAMS");
-  if (!is_sel_item(held_wire) || !lisp::is_string(uid) || !lisp::is_cons(params) ||
-      !lisp::is_nil(section_refusal(uid, params)))
-    return {};
-  // Drawing the profile notes what the profile workplane shows.
-  lisp::Ref old_shape(get_kro_var(kw("OLD-SHAPE"))), old_params(get_kro_var(kw("OLD-SHAPE-PARAMS")));
-  lisp::Ref old_angle(get_kro_var(kw("OLD-SHAPE-ANGLE")));
-  auto restore_vars = [&] {
-    set_kro_var(kw("OLD-SHAPE"), old_shape);
-    set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
-    set_kro_var(kw("OLD-SHAPE-ANGLE"), old_angle);
-  };
-  std::string why;
-  try {
-    host::on_scratch_model([&] {
-      if (lisp::is_nil(drawn_path_dir(kcall("GET-CABLE-POINT", {lisp::integer(1)}), lisp::integer(1), kw("START"))))
-        return;
-      LAOBJ* angle = entry(sp, "ANGLE");
-      if (lisp::is_nil(draw_profile(uid, lisp::is_nil(angle) ? lisp::integer(0) : angle, params))) return;
-      lisp::Ref profile(profile_workplane());
-      lisp::Result holds =
-          lisp::call(oli("HOST-INQ-PROFILE-CONTAINS-P"), {profile, lisp::integer(0), lisp::integer(0)});
-      if (!holds.ok || lisp::is_nil(holds.value())) return;
-      lisp::Ref base(host_call("HOST-GEN-OBJ-BASENAME", {kw("PART"), kw("PREFIX"), str("cable-trial")}));
-      lisp::Ref name(lisp::string("/" + lisp::to_utf8(base)));
-      lisp::Ref path, part;
-      const bool ready =
-          host::action_call(
-              [&](host::ActionBody& body) {
-                path = body.call(oli("GET_SELECTION"), {kw("CHECK_FUNCTION"), ksym("IS-PATH-ELEM"), kw("SELECT"),
-                                                        kw("SELECTED_PART"), held_wire, kw("EDGE_3D"), kw("ALL_3D")});
-                body.call(oli("CREATE_PART"), {kw("NAME"), base});
-                part = host_call("HOST-PATHNAME-TO-OBJ", {name});
-                body.call(oli("CURRENT_PART"), {part});
-              },
-              host::OnFailure::silent())
-              .ok;
-      if (!ready || lisp::is_nil(path) || lisp::is_nil(part)) return;
-      const bool swept = host::action_call(
-                             [&](host::ActionBody& body) {
-                               body.call(oli("GENERAL_SWEEP_DIA"), {kw("ADD_MATERIAL"), kw("BLANK_PART"), part,
-                                                                    kw("WP"), profile, kw("SPINE"), path});
-                             },
-                             host::OnFailure::silent())
-                             .ok;
-      if (swept) return;
-      LAOBJ* text = host_call("HOST-INQ-ERROR-OBJ", {kw("MESSAGE")});
-      why = sweep_failure_text(lisp::is_string(text) ? lisp::to_utf8(text) : "", held_wire, false);
-    });
-  } catch (...) {
-    restore_vars();
-    throw;
-  }
-  restore_vars();
-  return why;
-}
 
 void register_build_functions() {
   def("KRO-BUILD-RIGID-CABLE",

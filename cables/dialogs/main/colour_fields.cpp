@@ -235,4 +235,18 @@ void after_shape_rot(DialogRun& run) {
   word_path_preview_again();
 }
 
+// A stored colour that none of its item's faces shows (the record changed
+// after the build: the cable's, a connector's, a component's) is named, and
+// OK paints it. A cable due for a build (named already) is built in it.
+void stored_colours_weighed() {
+  if (frame::truthy(get_cable_var(kw("NEED_BUILD")))) return;
+  const std::vector<std::string> off = colours_not_shown();
+  if (off.empty()) return;
+  std::string named;
+  for (std::size_t i = 0; i < off.size(); ++i) named += (i == 0 ? "" : i + 1 == off.size() ? " and " : ", ") + off[i];
+  show_error(lisp::string("The cable's stored " + std::string(off.size() == 1 ? "colour is" : "colours are") +
+                          " not shown on its solid: " + named + ". OK paints its faces in " +
+                          (off.size() == 1 ? "it" : "them")));
+}
+
 }  // namespace cables::main_dialog

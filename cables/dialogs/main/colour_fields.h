@@ -35,6 +35,9 @@ ColoursShown apply_colours_to_faces();
 // names it ("the colour 65280 of component 1 (clip) (its faces show 255)"),
 // in that order: what apply_colours_to_faces() paints.
 std::vector<std::string> colours_not_shown();
+// The opening names the stored colours colours_not_shown() finds, where the
+// cable is due for no build (a build paints them); OK paints them.
+void stored_colours_weighed();
 // After-input of a colour field (var "cable_col", "conn1_col", "conn2_col").
 void after_colour(DialogRun& run, const char* var);
 // The configured default colour of a colour field.

@@ -12,6 +12,7 @@
 #include "cables/build/build_cable.h"
 #include "cables/build/profile.h"
 #include "cables/build/solid_measure.h"
+#include "cables/build/sweep_trial.h"
 #include "cables/dialogs/main/connector_fields.h"
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/held_items.h"

@@ -1,4 +1,5 @@
 #include "cables/dialogs/main/rigid_cable_fields.h"
+#include "cables/dialogs/main/opening_held.h"
 #include "cables/dialogs/main/rigid_cable_start.h"
 
 #include <string>

@@ -15,6 +15,7 @@
 #include "cables/dialogs/main/connector_fields.h"
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/held_items.h"
+#include "cables/dialogs/main/opening_held.h"
 #include "cables/dialogs/main/radius_advice.h"
 #include "cables/dialogs/main/rigid_cable_build.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
@@ -649,56 +650,14 @@ void stored_path_weighed(DialogRun& run) {
   show_error(lisp::string("The cable was changed after it was built: " + said + what_ok_does("as it is stored")));
 }
 
-// The run local that keeps what the last opening of a stored cable left.
-constexpr const char* kOpened = "as-opened";
-
-// The stored cable part as the dialog holds it: its pathname and record,
-// the cable state, every row of the points table, and the run's checkpoint
-// (a build or an export takes a new one, or leaves the model changed).
-lisp::Ref as_held(DialogRun& run, LAOBJ* part) {
-  lisp::Ref held(part);
-  std::vector<lisp::Ref> rows;
-  for (long long i = 0, n = table_rows(); i < n; ++i)
-    rows.emplace_back(host_call("HOST-READ-LOGICAL-TABLE-ROW", {kvalue("*KRO-POINTS-TABLE*"), kw("ROW"),
-                                                                lisp::integer(i), kw("UNITS"), kw("INTERNAL")}));
-  lisp::Ref copy(frame::call(frame::cl("COPY-TREE"), {lisp::list({host_call("HOST-INQ-OBJ-PATHNAME", {held}),
-                                                                  cable_obj_p(held), kvalue("*CABLE-VARS*")})}));
-  return lisp::Ref(lisp::list({copy, lisp::list(rows), run.local("cable_state")}));
-}
-
-// A stored colour that none of its item's faces shows (the record changed
-// after the build: the cable's, a connector's, a component's) is named, and
-// OK paints it. A cable due for a build (named already) is built in it.
-void stored_colours_weighed() {
-  if (frame::truthy(get_cable_var(kw("NEED_BUILD")))) return;
-  const std::vector<std::string> off = colours_not_shown();
-  if (off.empty()) return;
-  std::string named;
-  for (std::size_t i = 0; i < off.size(); ++i) named += (i == 0 ? "" : i + 1 == off.size() ? " and " : ", ") + off[i];
-  show_error(lisp::string("The cable's stored " + std::string(off.size() == 1 ? "colour is" : "colours are") +
-                          " not shown on its solid: " + named + ". OK paints its faces in " +
-                          (off.size() == 1 ? "it" : "them")));
-}
-
 }  // namespace
-
-bool stands_as_opened(DialogRun& run, LAOBJ* part) {
-  lisp::Ref held(part);
-  lisp::Ref opened(run.local(kOpened));
-  if (!lisp::is_cons(opened) || !is_sel_item(held) || !is_sel_item(kcall("GET-KRO-CABLE-VAR-PART"))) return false;
-  if (!frame::truthy(host_call("SAME-ENTITY", {held, kcall("GET-KRO-CABLE-VAR-PART")}))) return false;
-  // A curve exported since leaves the checkpoint as it was: it changed the
-  // model all the same.
-  if (!lisp::is_nil(run.local("curves-exported")) || any_curve_exported()) return false;
-  return frame::truthy(frame::call(frame::cl("EQUALP"), {as_held(run, held), opened}));
-}
 
 void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing) {
   lisp::Ref held(part);
   // What the preview tells while the cable opens the opening's own message
   // does not tell again.
   PreviewTold told;
-  run.set_local(kOpened, lisp::nil());
+  note_as_opened(run, nullptr);
   if (!init_cable_data(run, part, initializing)) {
     // The dialog goes on without the part, with what was being entered.
     run.set("cable_part", lisp::nil());
@@ -724,8 +683,7 @@ void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing) {
   if (is_status(kcall("GET-CABLE-POINT", {kw("LAST"), kw("D-TYPE"), kw("SEG-TYPE")}), "SPLINE-ARC") &&
       frame::fbound(ksym("TOGGLE-SPLINE-MODE")))
     kcall("TOGGLE-SPLINE-MODE", {kw("APPEND-SPLINE")});
-  run.set_local(kOpened,
-                is_sel_item(held) && !lisp::is_nil(cable_obj_p(held)) ? as_held(run, held).get() : lisp::nil());
+  note_as_opened(run, held);
 }
 
 void init_action(DialogRun& run) {

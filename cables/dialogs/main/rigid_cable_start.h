@@ -13,11 +13,6 @@ using host::dialogs::DialogRun;
 
 void init_action(DialogRun& run);
 void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing);
-// Whether part is the stored cable the dialog opened last and everything
-// stands as that opening left it: the part's record, the cable state and
-// the points table, and the model (no build or export since). Reading it
-// again would change nothing.
-bool stands_as_opened(DialogRun& run, LAOBJ* part);
 // A new model checkpoint for cancel to return to (after the start and after
 // each successful build).
 void set_cable_state(DialogRun& run, bool show_feedback);

@@ -1,0 +1,88 @@
+// The build's sweep tried on scratch geometry: the section drawn at the
+// path's start and swept along the preview as the build sweeps it, in a copy
+// of the model that the trial leaves as it found it.
+#include "cables/build/sweep_trial.h"
+
+#include <string>
+
+#include "cables/build/path_services.h"
+#include "cables/build/profile.h"
+#include "cables/build/sweep_failure.h"
+#include "cables/model/cable_state.h"
+#include "cables/model/package.h"
+#include "host/plugin/action_call.h"
+#include "host/plugin/model_trial.h"
+
+namespace cables {
+namespace {
+
+LAOBJ* str(const char* s) { return lisp::string(s); }
+
+// A value of a property list; NIL when the list is none.
+LAOBJ* entry(LAOBJ* plist, const char* key) {
+  return lisp::is_list(plist) ? lisp::plist_get(plist, kw(key)) : lisp::nil();
+}
+
+}  // namespace
+
+std::string sweep_refusal(LAOBJ* wire, LAOBJ* shape_params) {
+  lisp::Ref held_wire(wire), sp(shape_params);
+  LAOBJ* uid = entry(sp, "UID");
+  LAOBJ* params = entry(sp, "PARAMS");
+  if (!is_sel_item(held_wire) || !lisp::is_string(uid) || !lisp::is_cons(params) ||
+      !lisp::is_nil(section_refusal(uid, params)))
+    return {};
+  // Drawing the profile notes what the profile workplane shows.
+  lisp::Ref old_shape(get_kro_var(kw("OLD-SHAPE"))), old_params(get_kro_var(kw("OLD-SHAPE-PARAMS")));
+  lisp::Ref old_angle(get_kro_var(kw("OLD-SHAPE-ANGLE")));
+  auto restore_vars = [&] {
+    set_kro_var(kw("OLD-SHAPE"), old_shape);
+    set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
+    set_kro_var(kw("OLD-SHAPE-ANGLE"), old_angle);
+  };
+  std::string why;
+  try {
+    host::on_scratch_model([&] {
+      if (lisp::is_nil(drawn_path_dir(kcall("GET-CABLE-POINT", {lisp::integer(1)}), lisp::integer(1), kw("START"))))
+        return;
+      LAOBJ* angle = entry(sp, "ANGLE");
+      if (lisp::is_nil(draw_profile(uid, lisp::is_nil(angle) ? lisp::integer(0) : angle, params))) return;
+      lisp::Ref profile(profile_workplane());
+      lisp::Result holds =
+          lisp::call(oli("HOST-INQ-PROFILE-CONTAINS-P"), {profile, lisp::integer(0), lisp::integer(0)});
+      if (!holds.ok || lisp::is_nil(holds.value())) return;
+      lisp::Ref base(host_call("HOST-GEN-OBJ-BASENAME", {kw("PART"), kw("PREFIX"), str("cable-trial")}));
+      lisp::Ref name(lisp::string("/" + lisp::to_utf8(base)));
+      lisp::Ref path, part;
+      const bool ready =
+          host::action_call(
+              [&](host::ActionBody& body) {
+                path = body.call(oli("GET_SELECTION"), {kw("CHECK_FUNCTION"), ksym("IS-PATH-ELEM"), kw("SELECT"),
+                                                        kw("SELECTED_PART"), held_wire, kw("EDGE_3D"), kw("ALL_3D")});
+                body.call(oli("CREATE_PART"), {kw("NAME"), base});
+                part = host_call("HOST-PATHNAME-TO-OBJ", {name});
+                body.call(oli("CURRENT_PART"), {part});
+              },
+              host::OnFailure::silent())
+              .ok;
+      if (!ready || lisp::is_nil(path) || lisp::is_nil(part)) return;
+      const bool swept = host::action_call(
+                             [&](host::ActionBody& body) {
+                               body.call(oli("GENERAL_SWEEP_DIA"), {kw("ADD_MATERIAL"), kw("BLANK_PART"), part,
+                                                                    kw("WP"), profile, kw("SPINE"), path});
+                             },
+                             host::OnFailure::silent())
+                             .ok;
+      if (swept) return;
+      LAOBJ* text = host_call("HOST-INQ-ERROR-OBJ", {kw("MESSAGE")});
+      why = sweep_failure_text(lisp::is_string(text) ? lisp::to_utf8(text) : "", held_wire, false);
+    });
+  } catch (...) {
+    restore_vars();
+    throw;
+  }
+  restore_vars();
+  return why;
+}
+
+}  // namespace cables

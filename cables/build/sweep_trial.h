@@ -1,0 +1,21 @@
+// The build's sweep tried on scratch geometry: what an opening tells of OK
+// before the person asks for it.
+#pragma once
+
+#include <string>
+
+#include "host/plugin/lisp.h"
+
+namespace cables {
+
+// Why a build would refuse to sweep the section of shape_params (:uid,
+// :angle, :params) along the path of wire (a path preview of the points
+// table), in the build's own words ("The cable cannot be built: ..."):
+// the path turns back on itself, a bend or curve too tight for the
+// section, a path that would pass through itself. Empty when the sweep
+// makes the solid, and where the build refuses before it sweeps (no
+// section drawn, none at the path's start: the build names those itself).
+// Tried on a scratch copy of the model: nothing is built or shown.
+std::string sweep_refusal(LAOBJ* wire, LAOBJ* shape_params);
+
+}  // namespace cables
