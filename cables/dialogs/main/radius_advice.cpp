@@ -257,19 +257,25 @@ std::string what_ok_does(const std::string& how) {
   std::string advice = "Change its bend radius or its points, then build it";
   if (one_radius) {
     const double farthest = farthest_bend_reach(laid, reaches);
+    // OK's sweep at each radius, tried as OK's build would try it: a build
+    // is promised only at the first radius where it makes the solid; where
+    // none does, OK's refusal at the first radius the rows take is named
+    // with its way out.
+    std::string first_refused;
     for (double t : radii_to_try(farthest)) {
       lisp::Ref candidate(lisp::real(t));
       if (!radius_builds(candidate, farthest)) continue;
-      // OK's sweep at that radius, tried as OK's build would try it: a
-      // build is promised only where it makes the solid, else OK's refusal
-      // at that radius is named with its way out.
       const std::string named = real_length_with_unit(candidate);
-      if (std::string refused = refusal_at(candidate); !refused.empty())
-        advice = "With a bend radius its points build at, such as " + named + ", OK refuses it too: " + refused;
-      else
+      const std::string refused = refusal_at(candidate);
+      if (refused.empty()) {
+        first_refused.clear();
         advice = "Give the cable a bend radius its points build at, such as " + named + ", then Build or OK builds it";
-      break;
+        break;
+      }
+      if (first_refused.empty())
+        first_refused = "With a bend radius such as " + named + ", OK refuses it too: " + refused;
     }
+    if (!first_refused.empty()) advice = first_refused;
   } else {
     // Each corner refused, a radius of its own it builds at, given in the
     // point editor.
