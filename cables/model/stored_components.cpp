@@ -305,6 +305,23 @@ std::vector<long long> entries_as_built(LAOBJ* comps, LAOBJ* built, LAOBJ* prop_
   return found;
 }
 
+std::vector<long long> entries_removed(LAOBJ* record) {
+  std::vector<long long> numbers;
+  lisp::Ref built;
+  if (!built_components(record, &built)) return numbers;
+  LAOBJ* props = get(record, "PROP_LIST");
+  std::size_t count = 0;
+  if (!proper_list(props, &count) || count % 2 != 0) return numbers;
+  lisp::Ref prop_list(props);
+  lisp::Ref comps(get(props, "COMP-LIST"));
+  if (!proper_list(comps)) return numbers;
+  const std::vector<long long> as_built = entries_as_built(comps, built, prop_list);
+  const long long n = static_cast<long long>(lisp::length(built));
+  for (long long j = 0; j < n; ++j)
+    if (std::find(as_built.begin(), as_built.end(), j) == as_built.end()) numbers.push_back(j + 1);
+  return numbers;
+}
+
 LAOBJ* entries_standing(LAOBJ* record, LAOBJ* part) {
   auto plist = [](LAOBJ* x) {
     std::size_t count = 0;

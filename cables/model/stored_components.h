@@ -35,6 +35,15 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part);
 // is the first built one no other entry is.
 std::vector<long long> entries_as_built(LAOBJ* comps, LAOBJ* built, LAOBJ* prop_list);
 
+// The numbers (from 1, the members' numbers) of the components the build's
+// stamp of record lists that no entry of the record's component list is
+// (entries_as_built()): entries removed from the list since the build. An
+// entry that cannot be read and is told as a built one is that one (the
+// reading mends it, or names it left out). Empty for a record without a
+// stamp that lists components, and for a list that is no list (the reading
+// takes the built ones).
+std::vector<long long> entries_removed(LAOBJ* record);
+
 // The component entries of the members the last build of the cable of part
 // (its record: the attribute's whole value list) placed, or skipped, each at
 // its number: the entries its build's stamp lists, placed where the build

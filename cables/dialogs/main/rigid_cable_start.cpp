@@ -28,6 +28,7 @@
 #include "cables/model/points_table.h"
 #include "cables/model/size_limits.h"
 #include "cables/model/solid_members.h"
+#include "cables/model/stored_components.h"
 #include "cables/model/stored_record.h"
 #include "cables/model/stored_rows.h"
 #include "cables/preview/bend_words.h"
@@ -315,7 +316,11 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
       run.set_local("stored-measures", path_measures());
       note_cable_as_found(run, part, weigh_against_solid(run, part));
       run.set_local("size-chosen", lisp::nil());
-      need_cable_build(run, named || completed);
+      // A value completed without a word marks the build due once the
+      // solid is weighed: the record, so completed, is still weighed by its
+      // solid, and one that is not its solid's is named.
+      need_cable_build(run, named);
+      run.set_local("completed-silently", frame::boolean(completed && !named));
       // A bend radius the record did not tell is weighed along the path
       // once it is drawn, and the message then names the one taken.
       bool defaulted = stored_record::bend_radius_defaulted(props, cable_obj_p(part));
@@ -326,6 +331,7 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
       show_error(format("No Rigid Cable attributes attached to ~a", {host_call("HOST-INQ-OBJ-BASENAME", {part})}));
     }
   };
+  run.set_local("completed-silently", lisp::nil());
   bool has_data = is_sel_item(part) && frame::truthy(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}));
   bool same = frame::truthy(kcall("SAME-KRO-CABLE-PART", {part}));
   if (initializing) {
@@ -632,6 +638,32 @@ void stored_path_weighed(DialogRun& run) {
     not_built = entries_named(numbers, get_cable_var(kw("COMP-LIST")));
     if (!not_built.empty()) c = "its solid was built without " + not_built + " of its stored components";
   }
+  // Entries removed from the stored list since the build are named each,
+  // as its solid holds them: alone where the list is otherwise the one
+  // built, beside the components clause where it differs otherwise too.
+  std::string removed;
+  std::size_t removed_count = 0;
+  bool removed_only = false;
+  auto components_clause = std::find(clauses.begin(), clauses.end(), built_stamp::kComponentsClause);
+  if (components_clause != clauses.end() && lisp::is_cons(components)) {
+    const std::vector<long long> gone = stored_record::entries_removed(cable_obj_p(kcall("GET-KRO-CABLE-VAR-PART")));
+    if (!gone.empty()) {
+      lisp::Ref built(lisp::car(components));
+      removed = entries_named(gone, built);
+      removed_count = gone.size();
+      std::vector<lisp::Ref> kept;
+      long long n = 0;
+      for (LAOBJ* l = built; lisp::is_cons(l); l = lisp::cdr(l))
+        if (std::find(gone.begin(), gone.end(), ++n) == gone.end()) kept.emplace_back(lisp::car(l));
+      lisp::Ref standing(lisp::list(kept));
+      removed_only = built_stamp::same_components(standing, get_cable_var(kw("COMP-LIST")));
+      std::string clause = "its stored components do not hold " + removed + " its solid was built with";
+      if (removed_only)
+        *components_clause = clause;
+      else
+        clauses.insert(components_clause + 1, clause);
+    }
+  }
   if (!length_named && path) clauses.emplace_back(built_stamp::kPathClause);
   // A record without a stamp that nothing named so far: its solid measured.
   if (measure && clauses.empty() && !length_named && !frame::truthy(get_cable_var(kw("NEED_BUILD"))))
@@ -643,6 +675,12 @@ void stored_path_weighed(DialogRun& run) {
     show_error(lisp::string(std::string("The cable is stored with ") +
                             (not_built_count == 1 ? "a component" : "components") +
                             " its solid was built without: " + not_built + what_ok_does("as it is stored")));
+    return;
+  }
+  if (clauses.size() == 1 && removed_only) {
+    show_error(lisp::string(std::string("The cable is stored without ") +
+                            (removed_count == 1 ? "a component" : "components") +
+                            " its solid was built with: " + removed + what_ok_does("as it is stored")));
     return;
   }
   std::string said;
@@ -676,6 +714,8 @@ void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing) {
   buildable_radius_taken(run);
   update_len_display(run);
   stored_path_weighed(run);
+  if (frame::truthy(run.local("completed-silently"))) need_cable_build(run, true);
+  run.set_local("completed-silently", lisp::nil());
   stored_colours_weighed();
   kcall_if_defined("TOGGLE-SPLINE-UI", {get_cable_var(kw("SHAPE-UID"))});
   if (!confirm_spline_conversion_reqd(get_cable_var(kw("SHAPE-UID"))).is("OK"))

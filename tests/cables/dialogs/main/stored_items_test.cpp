@@ -106,10 +106,10 @@ struct ItemChange {
 const char* const kBoth = " :conn1 \"plug\" :conn2 \"plug\"";
 
 const ItemChange kItemChanges[] = {
-    {kClipAt50, "(drop-prop NAME :comp-list)", "its stored components are not the components its solid was built with",
-     ""},
+    {kClipAt50, "(drop-prop NAME :comp-list)",
+     "The cable is stored without a component its solid was built with: component 1 (clip)", ""},
     {kClipAt50, "(set-prop NAME :comp-list nil)",
-     "its stored components are not the components its solid was built with", ""},
+     "The cable is stored without a component its solid was built with: component 1 (clip)", ""},
     {kClipAt50, "(set-comp NAME :from_end :end)",
      "its stored components are not the components its solid was built with", kClipAt50FromEnd},
     {kClipAt50, "(set-comp NAME :dist_len 80)", "its stored components are not the components its solid was built with",
@@ -156,6 +156,67 @@ TEST_F(StoredItems, ACallersChangeOfItemsIsNamedAndBuiltAtOk) {
       opens_and_oks_quietly(name, "(shown-record " + q(name) + ")");
       runtime().reset();
     }
+  }
+}
+
+// A clip at distance d along the cable, as typed.
+std::string clip_at(int d) {
+  return " :comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance " +
+         std::to_string(d) + " :accept";
+}
+
+// Entries removed from the stored component list after the build (the
+// first, one in the middle, the last, two, one beside a damaged entry, one
+// beside a moved one): opening names each removed entry as its solid holds
+// it, before OK acts; OK builds the clips the record keeps, and the cable
+// then opens and OKs without a word, the model saved and opened too.
+TEST_F(StoredItems, AnEntryRemovedFromTheRecordIsNamedAtOpening) {
+  struct Removed {
+    const char* form;  // keeps these entries of the list built (80, 150, 300 mm)
+    std::vector<int> kept;
+    std::vector<std::string> said;
+  };
+  const std::string alone = "The cable is stored without a component its solid was built with: ";
+  const Removed cases[] = {
+      {"(list (nth 1 l) (nth 2 l))", {150, 300}, {alone + "component 1 (clip). Build or OK builds it as it is stored"}},
+      {"(list (nth 0 l) (nth 2 l))", {80, 300}, {alone + "component 2 (clip). Build or OK builds it as it is stored"}},
+      {"(list (nth 0 l) (nth 1 l))", {80, 150}, {alone + "component 3 (clip). Build or OK builds it as it is stored"}},
+      {"(list (nth 1 l))",
+       {150},
+       {"The cable is stored without components its solid was built with: component 1 (clip) and component 3 "
+        "(clip). Build or OK builds it as it is stored"}},
+      {"(list (let ((e (copy-list (nth 0 l)))) (setf (getf e :dist_len) \"x\") e) (nth 1 l))",
+       {80, 150},
+       {"The cable's stored distance of component Comp1 (clip) is refused and not applied: \"x\" is not a number. "
+        "The cable takes 80 mm its solid was built with until you choose another: build the cable to keep it.",
+        alone + "component 3 (clip). Build or OK builds it as it is stored"}},
+      {"(list (nth 0 l) (let ((e (copy-list (nth 1 l)))) (setf (getf e :dist_len) 160) e))",
+       {80, 160},
+       {"The cable was changed after it was built: its stored components are not the components its solid was "
+        "built with; its stored components do not hold component 3 (clip) its solid was built with. Build or OK "
+        "builds it as it is stored"}},
+  };
+  int n = 0;
+  for (const Removed& c : cases) {
+    SCOPED_TRACE(c.form);
+    const std::string name = "/x" + std::to_string(++n);
+    build_typed(name, kTypedL, clip_at(80) + clip_at(150) + clip_at(300));
+    step("(let ((l (stored-prop " + q(name) + " :comp-list))) (set-prop " + q(name) + " :comp-list " + c.form + "))");
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    EXPECT_EQ(errors(), c.said);
+    EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+    host::message_log().clear();
+    runtime().feed("complete");
+    ASSERT_FALSE(running());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    std::string reference = "/rx" + std::to_string(n), typed;
+    for (int d : c.kept) typed += clip_at(d);
+    build_typed(reference, kTypedL, typed);
+    EXPECT_EQ(solid_of(name), solid_of(reference));
+    round_trip(name);
+    runtime().reset();
   }
 }
 

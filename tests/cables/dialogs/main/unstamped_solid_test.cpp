@@ -270,4 +270,70 @@ TEST_F(UnstampedSolid, ARecordCopiedOntoAnotherCablesSolidIsNotSaidToBeAnotherSi
   EXPECT_EQ(run("(swept-stored-p \"/other\")"), "T");
 }
 
+// A record of an earlier release, of today's form without a stamp or of an
+// early release's (a diameter, no shape), with a value it lacks completed
+// without a word (the cable colour its faces show) or none: put on another
+// cable's solid (its legs 300 mm where the record's are 200 mm), opening
+// names it and OK builds the record's; on its own solid, round or flat, in
+// mm or inches, it opens in silence and OK leaves the solid as it was.
+TEST_F(UnstampedSolid, AnEarlierReleasesRecordIsWeighedByItsSolidWhateverItCompletes) {
+  step(
+      "(kro-register-cable \"Rigid-Cable-Diameters\" :function 'draw-round-cable :columns '(:diameter "
+      ":min_str_dist) :displaycolumns '(:diameter) :types '(:length :length) :units '(:mm :mm) :contents '((6 30) "
+      "(8 40)))");
+  struct Case {
+    const char* site;
+    const char* typed;  // after the points
+    const char* form;   // makes the record of NAME an earlier release's
+    const char* completed;
+    const char* units;
+  };
+  const Case cases[] = {
+      {"round", "", "(unstamp NAME)", "", ":mm"},
+      {"round", "", "(legacy NAME 6)", "(drop-prop NAME :cable_col)", ":mm"},
+      {"round", "", "(legacy NAME 6)", "", ":inch"},
+      {"flat", " :bend_rad 20", "(unstamp NAME)", "(drop-prop NAME :cable_col)", ":mm"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + " " + c.form + " " + c.completed + " " + c.units);
+    step(std::string("(progn ") + test::cable_site(c.site).use + " (host-set-user-units :length :mm))");
+    const std::string tag = std::to_string(++n);
+    const std::string mine = "/mine" + tag, other = "/other" + tag, own = "/own" + tag;
+    build("rigid_cable " + q(mine) + " " + c.typed + kL);
+    build("rigid_cable " + q(other) + " " + c.typed + " 0,0,0 300,0,0 300,300,0 complete");
+    build("rigid_cable " + q(own) + " " + c.typed + kL);
+    if (HasFatalFailure()) return;
+    for (const std::string& name : {mine, own}) {
+      step(test::with_name(c.form, name));
+      if (*c.completed) step(test::with_name(c.completed, name));
+    }
+    step("(host-attach-item-attribute (host-pathname-to-obj " + q(other) +
+         ") \"rigid_cable-data\" :attachment :contents :values (stored-data " + q(mine) + "))");
+    ASSERT_EQ(run("(getf (stored-data " + q(other) + ") :built)"), "NIL");
+    step(std::string("(host-set-user-units :length ") + c.units + ")");
+
+    // On its own solid: not a word, and OK leaves the solid as it was.
+    std::string volume = run("(body-volume " + q(own) + ")");
+    std::vector<std::string> shown = open(own);
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    finish("complete");
+    EXPECT_EQ(run("(body-volume " + q(own) + ")"), volume);
+
+    // On another cable's solid: named, and OK builds the record's.
+    shown = open(other);
+    ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
+    EXPECT_NE(shown.front().find("The cable was changed after it was built: its solid is not its stored size"),
+              std::string::npos)
+        << shown.front();
+    EXPECT_NE(shown.front().find("swept along its stored points. Build or OK builds it as it is stored"),
+              std::string::npos)
+        << shown.front();
+    finish("complete");
+    EXPECT_EQ(run("(swept-stored-p " + q(other) + ")"), "T");
+    opens_quietly(other);
+    runtime().reset();
+  }
+}
+
 }  // namespace
