@@ -315,7 +315,26 @@ std::vector<long long> entries_removed(LAOBJ* record) {
   lisp::Ref prop_list(props);
   lisp::Ref comps(get(props, "COMP-LIST"));
   if (!proper_list(comps)) return numbers;
-  const std::vector<long long> as_built = entries_as_built(comps, built, prop_list);
+  // An entry a build was given and left out at its question (its stamp
+  // lists it apart) is none of the built ones.
+  lisp::Ref given;
+  LAOBJ* stamp = get(record, "BUILT");
+  if (proper_list(stamp, &count) && count % 2 == 0 && lisp::plist_has(stamp, kw("COMPONENTS-GIVEN"))) {
+    lisp::Ref as_given(lisp::plist_put(frame::call(frame::cl("COPY-LIST"), {stamp}), kw("COMPONENTS"),
+                                       get(stamp, "COMPONENTS-GIVEN")));
+    built_components(lisp::Ref(lisp::list({kw("BUILT"), as_given.get()})), &given);
+  }
+  auto one = [](LAOBJ* entry) { return lisp::Ref(lisp::list({entry})); };
+  auto lists = [&](LAOBJ* entries, LAOBJ* entry) {
+    for (LAOBJ* l = entries; lisp::is_cons(l); l = lisp::cdr(l))
+      if (built_stamp::same_components(one(entry), one(lisp::car(l)))) return true;
+    return false;
+  };
+  std::vector<lisp::Ref> weighed;
+  for (LAOBJ* l = comps; lisp::is_cons(l); l = lisp::cdr(l))
+    if (!values_readable(lisp::car(l)) || !lists(given, lisp::car(l)) || lists(built, lisp::car(l)))
+      weighed.emplace_back(lisp::car(l));
+  const std::vector<long long> as_built = entries_as_built(lisp::Ref(lisp::list(weighed)), built, prop_list);
   const long long n = static_cast<long long>(lisp::length(built));
   for (long long j = 0; j < n; ++j)
     if (std::find(as_built.begin(), as_built.end(), j) == as_built.end()) numbers.push_back(j + 1);

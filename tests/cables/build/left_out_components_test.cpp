@@ -167,7 +167,8 @@ TEST_F(LeftOutComponents, ACallersBuildStoresEveryEntryAndPlacesWhatItCan) {
 // answered no: the earlier components stand, and the build's stamp lists the
 // earlier list whole, each entry at the number its member carries; the
 // record keeps the list given. The cable opens naming its components as
-// not built, and OK builds them, asking again: no leaves all as it was.
+// not built and the earlier ones its list no longer holds, and OK builds
+// them, asking again: no leaves all as it was.
 TEST_F(LeftOutComponents, ANoAtTheQuestionKeepsTheEarlierMembersAtTheirNumbers) {
   const std::string earlier =
       "'((:component \"clip\" :dist_len 50 :dist_type :distance :from_end :start)"
@@ -191,7 +192,9 @@ TEST_F(LeftOutComponents, ANoAtTheQuestionKeepsTheEarlierMembersAtTheirNumbers) 
   host::dialogs::runtime().feed("rigid_cable \"/n\"");
   EXPECT_EQ(errors(), std::vector<std::string>{
                           "The cable was changed after it was built: its stored components are not the components "
-                          "its solid was built with. Build or OK builds it as it is stored"});
+                          "its solid was built with; its stored components do not hold component 1 (clip), component "
+                          "2 (clip) and component 3 (clip) its solid was built with. Build or OK builds it as it is "
+                          "stored"});
   host::message_log().clear();
   host::dialogs::runtime().feed("complete :no");
   EXPECT_FALSE(running());

@@ -674,8 +674,12 @@ TEST_P(StampedPlacesRoundTrip, TheStampNamesWhereTheClipsStandAndNoEntryIsDroppe
   ASSERT_EQ(said().size(), other_entries ? 2u : 1u) << testing::PrintToString(said());
   EXPECT_NE(said()[0].find(words), std::string::npos) << said()[0];
   EXPECT_EQ(said()[0].find("left out"), std::string::npos) << said()[0];
+  // A removed one is named as its solid holds it.
   if (other_entries) {
-    EXPECT_NE(said()[1].find("its stored components are not the components its solid was built with"),
+    EXPECT_NE(said()[1].find(c.change == EntryChange::removed_and_damaged
+                                 ? "The cable is stored without a component its solid was built with: component 2 "
+                                   "(clip)"
+                                 : "its stored components are not the components its solid was built with"),
               std::string::npos)
         << said()[1];
   }
