@@ -826,12 +826,17 @@ TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
        "(set-xyz NAME 4 0 1 0)", "; move point 4 to "},
       {"a path through itself, own radii, in inches", "flat", true, "0,0,0 200,0,0 200,200,0 0,200,0 0,100,0", true,
        "4 30 3 25", "(set-xyz NAME 4 0 1 0)", "; move point 4 to "},
+      {"a point's own radius too tight, in inches", "round", true, kS, true, "4 45 2 30", "(set-cell NAME 2 4 1)",
+       "make the radius of point 3 (in the point editor) larger than 0.1181102363"},
       {"an arc on its chord on a flat cable, own radii", "flat", false, kS, true, "4 45 2 30",
        "(set-curve NAME 3 :circular-arc (list (gp 150 300 0) (gp 0 300 0)))", ""},
   };
   struct Row {
     std::vector<double> point;       // x, y, z (mm)
     std::string radius, subs, type;  // as stored
+    // Typed as the advice names them: read back within the last place
+    // written; every other value is as it was, exactly.
+    bool point_typed = false, radius_typed = false;
   };
   const auto rows_of = [&](const std::string& name) {
     std::vector<Row> rows;
@@ -849,7 +854,6 @@ TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
   };
   // A typed length reads back within the last place it was written at.
   const auto near = [](const std::string& a, const std::string& b) {
-    if (a == b) return true;
     char* end_a = nullptr;
     char* end_b = nullptr;
     const double x = std::strtod(a.c_str(), &end_a), y = std::strtod(b.c_str(), &end_b);
@@ -893,11 +897,23 @@ TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
     // refusal OK gives names its way out.
     const bool asked = std::string(c.site) == "flat" && std::string(c.damage).find("set-curve") != std::string::npos;
     if (!asked) {
+      // The opening, Build and OK name one way out of a row or point (the
+      // opening names a radius that builds, OK the least that may).
+      const std::string opened = said;
+      host::message_log().clear();
+      runtime().feed(":build_cbl");
+      ASSERT_FALSE(errors().empty());
+      const std::string built = errors().back();
       host::message_log().clear();
       runtime().feed("complete");
       ASSERT_TRUE(running());
       ASSERT_FALSE(errors().empty());
       said = errors().back() + "\n";
+      const std::string way = said.substr(said.rfind("; ") + 2, said.size() - said.rfind("; ") - 3);
+      if (way.rfind("make the radius", 0) != 0) {
+        EXPECT_NE(opened.find(way), std::string::npos) << opened << "\n" << way;
+      }
+      EXPECT_NE(built.find(way), std::string::npos) << built << "\n" << way;
     }
     EXPECT_NE(said.find(c.words), std::string::npos) << said;
     // The rows as the advice, followed, leaves them: what it names changed,
@@ -910,6 +926,8 @@ TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
         "( above the point that followed it)?(, then give point (\\d+) its radius ([0-9.e+-]+) again in the point "
         "editor and accept it)?");
     static const std::regex move_way("move point (\\d+) to ([-0-9.e+]+),([-0-9.e+]+),([-0-9.e+]+)");
+    static const std::regex radius_way(
+        "radius of point (\\d+) \\(in the point editor\\) (larger than|at most) ([0-9.e+]+)");
     static const std::regex delete_way("move or delete that point|delete point (\\d+)");
     if (asked) {
       follow = ":yes";
@@ -948,12 +966,12 @@ TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
         EXPECT_EQ(std::stoll(m[6]), point) << said;
         follow += (editor ? std::string() : click(point) + "\n:call_edit_point ") + ":bend_edit_rad " + m[7].str() +
                   " :accept_it\n";
-      } else if (editor) {
-        follow += ":accept_it\n";
       }
       Row& row = expected[static_cast<std::size_t>(point - 1)];
       row.subs = "NIL";
       row.type = ":LINE";
+      row.point_typed = true;
+      row.radius_typed = m[5].matched;
     } else if (std::regex_search(said, m, move_way)) {
       // Each point moved where the words put it, in the point editor.
       static const std::regex moved("point (\\d+) to ([-0-9.e+]+),([-0-9.e+]+),([-0-9.e+]+)");
@@ -964,7 +982,18 @@ TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
                   " :z_coor " + (*w)[4].str() + " :accept_it\n";
         Row& row = expected[static_cast<std::size_t>(point - 1)];
         for (std::size_t i = 0; i < 3; ++i) row.point[i] = std::stod((*w)[i + 2]) * (c.inches ? 25.4 : 1);
+        row.point_typed = true;
       }
+    } else if (std::regex_search(said, m, radius_way)) {
+      // The radius as named, a hair above a least one.
+      const long long point = std::stoll(m[1]);
+      const double typed = std::stod(m[3]) + (m[2] == "larger than" ? 0.001 : 0);
+      char text[64];
+      std::snprintf(text, sizeof text, "%.12g", typed);
+      follow = click(point) + "\n:call_edit_point :bend_edit_rad " + text + " :accept_it\n";
+      Row& row = expected[static_cast<std::size_t>(point - 1)];
+      row.radius = std::to_string(typed * (c.inches ? 25.4 : 1));
+      row.radius_typed = true;
     } else if (std::regex_search(said, m, delete_way)) {
       static const std::regex at("at point (\\d+)");
       std::smatch p;
@@ -991,8 +1020,14 @@ TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
     for (std::size_t r = 0; r < after.size(); ++r) {
       SCOPED_TRACE("point " + std::to_string(r + 1));
       for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_NEAR(after[r].point[i], expected[r].point[i], 1e-9 * std::max(1.0, std::abs(expected[r].point[i])));
-      EXPECT_TRUE(near(after[r].radius, expected[r].radius)) << after[r].radius << " for " << expected[r].radius;
+        if (expected[r].point_typed)
+          EXPECT_NEAR(after[r].point[i], expected[r].point[i], 1e-9 * std::max(1.0, std::abs(expected[r].point[i])));
+        else
+          EXPECT_EQ(after[r].point[i], expected[r].point[i]);
+      if (expected[r].radius_typed)
+        EXPECT_TRUE(near(after[r].radius, expected[r].radius)) << after[r].radius << " for " << expected[r].radius;
+      else
+        EXPECT_EQ(after[r].radius, expected[r].radius);
       EXPECT_EQ(after[r].subs, expected[r].subs);
       EXPECT_EQ(after[r].type, expected[r].type);
     }
