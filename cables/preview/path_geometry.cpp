@@ -279,7 +279,8 @@ std::string path_row_problem(LAOBJ* element, long long index, bool last) {
   for (LAOBJ* l = first; lisp::is_cons(l); l = lisp::cdr(l)) end = lisp::car(l);
   const bool end_known = !lisp::is_cons(first) || point_value(end);
   const std::string as_line =
-      end_known ? segment_made_a_line(index, end, last) : std::string("make that segment a line");
+      end_known ? segment_made_a_line(index, end, last, lisp::is_cons(element) ? lisp::nth(element, 1) : lisp::nil())
+                : std::string("make that segment a line");
   const std::string no_middle =
       segment + " has no middle point, and an arc is drawn through its middle point to its end point; " + as_line;
   // A type no builder draws makes no edge: told in the words the edge builder

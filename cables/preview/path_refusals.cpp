@@ -108,17 +108,17 @@ std::string segment_text(LAOBJ* type, long long row) {
 // The way out named is the one a person can take with no path drawn (no
 // middle or interpolation point to pick): the curve made lines through its
 // points, which the points commands do by typing.
-std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point, bool last) {
+std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point, bool last, LAOBJ* radius) {
   if (lisp::eq(type, kw("CIRCULAR-ARC")))
     return segment_text(type, row) +
            " makes no circle: its middle point lies on the line through its start and end point; " +
-           segment_made_a_line(row, end_point, last);
+           segment_made_a_line(row, end_point, last, radius);
   if (lisp::eq(type, kw("SPLINE-ARC"))) {
     const bool failed = std::exchange(spline_failed(), false);
     return segment_text(type, row) +
            (failed ? " cannot be drawn: computing its curve through its interpolation points failed"
                    : " cannot be drawn through its interpolation points (two of them may coincide)") +
-           "; " + segment_made_a_line(row, end_point, last);
+           "; " + segment_made_a_line(row, end_point, last, radius);
   }
   return {};
 }
@@ -127,11 +127,22 @@ std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point,
 // the next row goes in as a line (the next segment starts there again), and
 // the last point typed goes at the end as a line. A row last in the points
 // table is last there, whatever a checked candidate holds after it.
-std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last) {
+// A point typed or inserted takes the cable's bend radius; where each point
+// has a radius of its own and this point's is another, the way names it
+// given back in the point editor (which an insert into the table opens on
+// the point), and how that editor is left.
+std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last, LAOBJ* radius) {
   const std::string point = "point " + std::to_string(row + 1);
   const std::string at = point_as_typed(end_point);
-  if (last || row + 1 >= table_rows()) return "make that segment a line: delete " + point + ", then type " + at;
-  return "make that segment a line: delete " + point + ", then insert " + at + " above the point that followed it";
+  LAOBJ* cables = get_cable_var(kw("BEND_RAD"));
+  const bool own = frame::truthy(get_cable_var(kw("MULTI-BEND"))) && lisp::is_real(radius) &&
+                   !(lisp::is_real(cables) && lisp::to_double(cables) == lisp::to_double(radius));
+  const std::string again = own ? ", then give " + point + " its radius " + length_as_typed(lisp::to_double(radius)) +
+                                      " again in the point editor and accept it"
+                                : std::string();
+  if (last || row + 1 >= table_rows()) return "make that segment a line: delete " + point + ", then type " + at + again;
+  return "make that segment a line: delete " + point + ", then insert " + at + " above the point that followed it" +
+         again;
 }
 
 // Why the last preview of the points table was refused for a row it could

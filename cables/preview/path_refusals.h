@@ -47,14 +47,17 @@ std::string segment_text(LAOBJ* type, long long row);
 // circle with its ends, a spline that cannot be interpolated. Empty for any
 // other type (a type no builder draws is refused with its row before).
 // A spline whose curve the geometry failed to compute (spline_failed, which
-// this takes back) is told so, not guessed at.
-std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point, bool last);
+// this takes back) is told so, not guessed at. The way out named is
+// segment_made_a_line's, radius the row's.
+std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point, bool last, LAOBJ* radius);
 
 // The way out of a segment no cable is built along that makes that segment
 // a line and changes nothing else: its end point (row, 0-based, at
 // end_point) deleted, its curve with it, and typed again where it was,
 // above the point that followed it, or at the path's end for the last row.
-std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last);
+// A point typed takes the cable's bend radius: where each point has its own
+// and this one's (radius) is another, giving it back is part of the way.
+std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last, LAOBJ* radius);
 // Whether computing the last spline segment's curve failed inside the
 // geometry (a fault the host refused), so that it has no edge.
 bool& spline_failed();

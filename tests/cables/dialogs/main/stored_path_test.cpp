@@ -11,10 +11,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -776,4 +778,259 @@ TEST_F(StoredPath, TheOpeningNamesTheRefusalOfOksSweep) {
   runtime().feed("complete");
   EXPECT_TRUE(running());
   runtime().feed("cancel");
+}
+
+// The advice a stored cable's opening, Build and OK give for a row no cable
+// is built along, or a path the sweep refuses (a segment made a line, a
+// point deleted, a point moved, a shape's curves made lines), followed as
+// worded, as a person types it, with each point's own radius or the
+// cable's, round and flat, in mm and inches. Every row and value the
+// advice did not name is as it was: each point's own radius among them,
+// given back where the way names it; the rows are compared value by value
+// with the rows the opening read. OK then builds the section's area times
+// the stored length.
+TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
+  enum class Route { points, insert_field };  // how a point is put above a row
+  struct Case {
+    const char* what;
+    const char* site;
+    bool inches;
+    const char* path;    // typed, in mm, at the cable's radius 20
+    bool multi;          // each point its own radius: the rows' radii typed in the point editor
+    const char* radii;   // "row radius ...", 1-based, typed in the point editor
+    const char* damage;  // the record of NAME changed
+    const char* words;   // in the advice OK gives
+    Route route = Route::points;
+  };
+  static const char* const kS = "0,0,0 300,0,0 300,300,0 0,300,0 0,600,0 200,600,0";
+  const Case cases[] = {
+      {"an arc on its chord, its point's own radius", "round", false, kS, true, "4 45",
+       "(set-curve NAME 3 :circular-arc (list (gp 150 300 0) (gp 0 300 0)))",
+       "then insert 0,300,0 above the point that followed it, then give point 4 its radius 45 again in the point "
+       "editor and accept it"},
+      {"an arc on its chord, its point's own radius, in inches", "round", true, kS, true, "4 45 3 30",
+       "(set-curve NAME 3 :circular-arc (list (gp 150 300 0) (gp 0 300 0)))",
+       "then give point 4 its radius 1.7716535433 again", Route::insert_field},
+      {"a spline through one point twice, last, its own radius", "round", false, kS, true, "6 30 5 35",
+       "(set-curve NAME 5 :spline-arc (list (gp 100 650 0) (gp 100 650 0) (gp 200 600 0)))",
+       "delete point 6, then type 200,600,0, then give point 6 its radius 30 again"},
+      {"an arc on its chord, its point's radius the cable's", "round", false, kS, true, "3 40",
+       "(set-curve NAME 3 :circular-arc (list (gp 150 300 0) (gp 0 300 0)))",
+       "delete point 4, then insert 0,300,0 above the point that followed it\n", Route::insert_field},
+      {"an arc on its chord, one radius", "round", true, kS, false, "",
+       "(set-curve NAME 3 :circular-arc (list (gp 150 300 0) (gp 0 300 0)))",
+       "then insert 0,11.811023622,0 above the point that followed it\n", Route::insert_field},
+      {"a path turning back, own radii", "round", false, kS, true, "3 40 4 45", "(set-xyz NAME 2 100 0 0)",
+       "the path turns back on itself at point 2; delete point 2"},
+      {"a path through itself, own radii", "round", false, "0,0,0 200,0,0 200,200,0 0,200,0 0,100,0", true, "4 30 3 25",
+       "(set-xyz NAME 4 0 1 0)", "; move point 4 to "},
+      {"a path through itself, own radii, in inches", "flat", true, "0,0,0 200,0,0 200,200,0 0,200,0 0,100,0", true,
+       "4 30 3 25", "(set-xyz NAME 4 0 1 0)", "; move point 4 to "},
+      {"a point's own radius too tight, in inches", "round", true, kS, true, "4 45 2 30", "(set-cell NAME 2 4 1)",
+       "make the radius of point 3 (in the point editor) larger than 0.1181102363"},
+      {"an arc on its chord on a flat cable, own radii", "flat", false, kS, true, "4 45 2 30",
+       "(set-curve NAME 3 :circular-arc (list (gp 150 300 0) (gp 0 300 0)))", ""},
+  };
+  struct Row {
+    std::vector<double> point;       // x, y, z (mm)
+    std::string radius, subs, type;  // as stored
+    // Typed as the advice names them: read back within the last place
+    // written; every other value is as it was, exactly.
+    bool point_typed = false, radius_typed = false;
+  };
+  const auto rows_of = [&](const std::string& name) {
+    std::vector<Row> rows;
+    const int n = static_cast<int>(number(with_name("(length (getf (stored-data NAME) :points))", name)));
+    for (int r = 0; r < n; ++r) {
+      const std::string row = "(nth " + std::to_string(r) + " (getf (stored-data " + q(name) + ") :points))";
+      Row got;
+      for (int c = 1; c <= 3; ++c) got.point.push_back(number("(float (nth " + std::to_string(c) + " " + row + "))"));
+      got.radius = run("(nth 4 " + row + ")");
+      got.subs = run("(nth 10 " + row + ")");
+      got.type = run("(nth 11 " + row + ")");
+      rows.push_back(got);
+    }
+    return rows;
+  };
+  // A typed length reads back within the last place it was written at.
+  const auto near = [](const std::string& a, const std::string& b) {
+    char* end_a = nullptr;
+    char* end_b = nullptr;
+    const double x = std::strtod(a.c_str(), &end_a), y = std::strtod(b.c_str(), &end_b);
+    return *end_a == '\0' && *end_b == '\0' && end_a != a.c_str() &&
+           std::abs(x - y) <= 1e-9 * std::max(1.0, std::abs(x));
+  };
+  const auto click = [](long long row) {
+    return "(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + std::to_string(row - 1) + "))";
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const test::CableSite& site = test::cable_site(c.site);
+    SCOPED_TRACE(std::string(c.what) + " at the " + c.site + " site" + (c.inches ? " in inches" : ""));
+    const std::string name = "/k" + std::to_string(n++);
+    runtime().reset();
+    step("(host-set-user-units :length :mm)");
+    step(site.use);
+    root_current();
+    runtime().feed("rigid_cable " + q(name) + " :bend_rad 20 " + c.path);
+    if (c.multi) {
+      runtime().feed(":cable_points :enable-multi-rad");
+      std::istringstream radii(c.radii);
+      for (long long row = 0, radius = 0; radii >> row >> radius;) {
+        step(click(row));
+        runtime().feed(":call_edit_point :bend_edit_rad " + std::to_string(radius) + " :accept_it");
+      }
+    }
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << (errors().empty() ? "" : errors().back());
+    step(with_name(c.damage, name));
+    const std::vector<Row> before = rows_of(name);
+    const std::string multi = run(with_name("(stored-prop NAME :multi-bend)", name));
+    if (c.inches) step("(host-set-user-units :length :inch)");
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    std::string said;
+    for (const std::string& e : errors()) said += e + "\n";
+    // A shape that takes no curves asks to make them lines; any other
+    // refusal OK gives names its way out.
+    const bool asked = std::string(c.site) == "flat" && std::string(c.damage).find("set-curve") != std::string::npos;
+    if (!asked) {
+      // The opening, Build and OK name one way out of a row or point (the
+      // opening names a radius that builds, OK the least that may).
+      const std::string opened = said;
+      host::message_log().clear();
+      runtime().feed(":build_cbl");
+      ASSERT_FALSE(errors().empty());
+      const std::string built = errors().back();
+      host::message_log().clear();
+      runtime().feed("complete");
+      ASSERT_TRUE(running());
+      ASSERT_FALSE(errors().empty());
+      said = errors().back() + "\n";
+      const std::string way = said.substr(said.rfind("; ") + 2, said.size() - said.rfind("; ") - 3);
+      if (way.rfind("make the radius", 0) != 0) {
+        EXPECT_NE(opened.find(way), std::string::npos) << opened << "\n" << way;
+      }
+      EXPECT_NE(built.find(way), std::string::npos) << built << "\n" << way;
+    }
+    EXPECT_NE(said.find(c.words), std::string::npos) << said;
+    // The rows as the advice, followed, leaves them: what it names changed,
+    // every other row and value as it was.
+    std::vector<Row> expected = before;
+    std::string follow;
+    std::smatch m;
+    static const std::regex line_way(
+        "make that segment a line: delete point (\\d+), then (type|insert) ([-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+)"
+        "( above the point that followed it)?(, then give point (\\d+) its radius ([0-9.e+-]+) again in the point "
+        "editor and accept it)?");
+    static const std::regex move_way("move point (\\d+) to ([-0-9.e+]+),([-0-9.e+]+),([-0-9.e+]+)");
+    static const std::regex radius_way(
+        "radius of point (\\d+) \\(in the point editor\\) (larger than|at most) ([0-9.e+]+)");
+    static const std::regex delete_way("move or delete that point|delete point (\\d+)");
+    if (asked) {
+      follow = ":yes";
+      // Each curve a line through its points, each point at its row's radius.
+      for (std::size_t r = expected.size(); r-- > 0;) {
+        if (expected[r].type == ":LINE" || expected[r].subs == "NIL") continue;
+        const Row curve = expected[r];
+        expected.erase(expected.begin() + static_cast<long>(r));
+        const int subs = static_cast<int>(number(
+            with_name("(length (nth 10 (nth " + std::to_string(r) + " (getf (stored-data NAME) :points))))", name)));
+        for (int k = subs; k-- > 0;) {
+          Row line = curve;
+          line.subs = "NIL";
+          line.type = ":LINE";
+          line.point.clear();
+          for (const char* axis : {"X", "Y", "Z"})
+            line.point.push_back(
+                number(with_name("(float (gpnt3d-" + std::string(axis) + " (nth " + std::to_string(k) +
+                                     " (nth 10 (nth " + std::to_string(r) + " (getf (stored-data NAME) :points))))))",
+                                 name)));
+          expected.insert(expected.begin() + static_cast<long>(r), line);
+        }
+      }
+    } else if (std::regex_search(said, m, line_way)) {
+      const long long point = std::stoll(m[1]);
+      const bool insert = m[2] == "insert";
+      ASSERT_EQ(insert, m[4].matched) << said;
+      follow = click(point) + "\n:cable_points :delete\n:yes\n";
+      if (insert && c.route == Route::insert_field)
+        follow += click(point) + "\n:insert_point " + m[3].str() + "\n";
+      else
+        follow += (insert ? click(point) + "\n" : std::string()) + m[3].str() + "\n";
+      // The point editor the insert opened, or opened on the point.
+      const bool editor = insert && c.route == Route::points;
+      if (m[5].matched) {
+        EXPECT_EQ(std::stoll(m[6]), point) << said;
+        follow += (editor ? std::string() : click(point) + "\n:call_edit_point ") + ":bend_edit_rad " + m[7].str() +
+                  " :accept_it\n";
+      }
+      Row& row = expected[static_cast<std::size_t>(point - 1)];
+      row.subs = "NIL";
+      row.type = ":LINE";
+      row.point_typed = true;
+      row.radius_typed = m[5].matched;
+    } else if (std::regex_search(said, m, move_way)) {
+      // Each point moved where the words put it, in the point editor.
+      static const std::regex moved("point (\\d+) to ([-0-9.e+]+),([-0-9.e+]+),([-0-9.e+]+)");
+      const std::string ways = said.substr(static_cast<std::size_t>(m.position(0)));
+      for (std::sregex_iterator w(ways.begin(), ways.end(), moved), end; w != end; ++w) {
+        const long long point = std::stoll((*w)[1]);
+        follow += click(point) + "\n:call_edit_point :x_coor " + (*w)[2].str() + " :y_coor " + (*w)[3].str() +
+                  " :z_coor " + (*w)[4].str() + " :accept_it\n";
+        Row& row = expected[static_cast<std::size_t>(point - 1)];
+        for (std::size_t i = 0; i < 3; ++i) row.point[i] = std::stod((*w)[i + 2]) * (c.inches ? 25.4 : 1);
+        row.point_typed = true;
+      }
+    } else if (std::regex_search(said, m, radius_way)) {
+      // The radius as named, a hair above a least one.
+      const long long point = std::stoll(m[1]);
+      const double typed = std::stod(m[3]) + (m[2] == "larger than" ? 0.001 : 0);
+      char text[64];
+      std::snprintf(text, sizeof text, "%.12g", typed);
+      follow = click(point) + "\n:call_edit_point :bend_edit_rad " + text + " :accept_it\n";
+      Row& row = expected[static_cast<std::size_t>(point - 1)];
+      row.radius = std::to_string(typed * (c.inches ? 25.4 : 1));
+      row.radius_typed = true;
+    } else if (std::regex_search(said, m, delete_way)) {
+      static const std::regex at("at point (\\d+)");
+      std::smatch p;
+      const long long point = m[1].matched ? std::stoll(m[1]) : (std::regex_search(said, p, at) ? std::stoll(p[1]) : 0);
+      ASSERT_GT(point, 0) << said;
+      follow = click(point) + "\n:cable_points :delete\n";
+      expected.erase(expected.begin() + static_cast<long>(point - 1));
+    }
+    ASSERT_FALSE(follow.empty()) << said;
+    host::message_log().clear();
+    follow_lines(follow + "\n");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    const double volume = number("(host-inq-part-volume (host-pathname-to-obj " + q(name) + "))");
+    const double length = number(with_name("(stored-prop NAME :tot_length)", name));
+    EXPECT_NEAR(volume, site.shape.area * length, 1e-6 * volume);
+    EXPECT_EQ(run(with_name("(stored-prop NAME :multi-bend)", name)), multi);
+    EXPECT_EQ(run(with_name("(stored-prop NAME :bend_rad)", name)), "20.0");
+    const std::vector<Row> after = rows_of(name);
+    ASSERT_EQ(after.size(), expected.size()) << follow;
+    for (std::size_t r = 0; r < after.size(); ++r) {
+      SCOPED_TRACE("point " + std::to_string(r + 1));
+      for (std::size_t i = 0; i < 3; ++i)
+        if (expected[r].point_typed)
+          EXPECT_NEAR(after[r].point[i], expected[r].point[i], 1e-9 * std::max(1.0, std::abs(expected[r].point[i])));
+        else
+          EXPECT_EQ(after[r].point[i], expected[r].point[i]);
+      if (expected[r].radius_typed)
+        EXPECT_TRUE(near(after[r].radius, expected[r].radius)) << after[r].radius << " for " << expected[r].radius;
+      else
+        EXPECT_EQ(after[r].radius, expected[r].radius);
+      EXPECT_EQ(after[r].subs, expected[r].subs);
+      EXPECT_EQ(after[r].type, expected[r].type);
+    }
+  }
+  step("(host-set-user-units :length :mm)");
 }
