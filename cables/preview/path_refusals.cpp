@@ -141,8 +141,11 @@ std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last, LAOB
                                       " again in the point editor and accept it"
                                 : std::string();
   if (last || row + 1 >= table_rows()) return "make that segment a line: delete " + point + ", then type " + at + again;
+  // Selecting the row and typing the point opens the point editor on it:
+  // the way names how that editor is left, where the radius clause does not.
+  const std::string editor = own ? again : ", and accept the point editor if it opens on it";
   return "make that segment a line: delete " + point + ", then insert " + at + " above the point that followed it" +
-         again;
+         editor;
 }
 
 // Why the last preview of the points table was refused for a row it could

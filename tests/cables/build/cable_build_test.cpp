@@ -356,12 +356,13 @@ TEST_F(CableBuild, ARowOfATypeNoBuilderDrawsIsNamedNotCutShort) {
   const std::string whole = step("(get-cable-length)");
   for (const char* type : {"BOGUS", "ELLIPTIC-ARC"}) {
     SCOPED_TRACE(type);
-    const std::string refusal = std::string(
-                                    "The path cannot be drawn: the segment from point 2 to point 3 cannot be "
-                                    "made: ") +
-                                type +
-                                " type is not yet supported; make that segment a line: delete point 3, then insert "
-                                "100,100,0 above the point that followed it";
+    const std::string refusal =
+        std::string(
+            "The path cannot be drawn: the segment from point 2 to point 3 cannot be "
+            "made: ") +
+        type +
+        " type is not yet supported; make that segment a line: delete point 3, then insert "
+        "100,100,0 above the point that followed it, and accept the point editor if it opens on it";
     step(std::string("(host-write-logical-table-cell *kro-points-table* :row 2 :column :seg_type :value :") + type +
          ")");
     const std::string callers = run("(callers-cable)");

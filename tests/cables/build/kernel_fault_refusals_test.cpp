@@ -200,7 +200,8 @@ TEST_F(KernelFaultRefusals, ASplineTheKernelFaultsOnIsNamedAndDrawnNext) {
 TEST_F(KernelFaultRefusals, ADrawingTheKernelFaultedOnIsToldOnceAndBuildsWhenItDraws) {
   const std::string spline =
       "the spline from point 1 to point 2 cannot be drawn: computing its curve through its interpolation points "
-      "failed; make that segment a line: delete point 2, then insert 110,100,0 above the point that followed it";
+      "failed; make that segment a line: delete point 2, then insert 110,100,0 above the point that followed it, and "
+      "accept the point editor if it opens on it";
   auto built_whole = [&] {
     ASSERT_TRUE(errors().empty()) << errors().front();
     ASSERT_TRUE(running());

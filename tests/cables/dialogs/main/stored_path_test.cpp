@@ -816,10 +816,13 @@ TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
        "delete point 6, then type 200,600,0, then give point 6 its radius 30 again"},
       {"an arc on its chord, its point's radius the cable's", "round", false, kS, true, "3 40",
        "(set-curve NAME 3 :circular-arc (list (gp 150 300 0) (gp 0 300 0)))",
-       "delete point 4, then insert 0,300,0 above the point that followed it\n", Route::insert_field},
+       "delete point 4, then insert 0,300,0 above the point that followed it, and accept the point editor if it opens "
+       "on it\n"},
       {"an arc on its chord, one radius", "round", true, kS, false, "",
        "(set-curve NAME 3 :circular-arc (list (gp 150 300 0) (gp 0 300 0)))",
-       "then insert 0,11.811023622,0 above the point that followed it\n", Route::insert_field},
+       "then insert 0,11.811023622,0 above the point that followed it, and accept the point editor if it opens on "
+       "it\n",
+       Route::insert_field},
       {"a path turning back, own radii", "round", false, kS, true, "3 40 4 45", "(set-xyz NAME 2 100 0 0)",
        "the path turns back on itself at point 2; delete point 2"},
       {"a path through itself, own radii", "round", false, "0,0,0 200,0,0 200,200,0 0,200,0 0,100,0", true, "4 30 3 25",
@@ -966,7 +969,8 @@ TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
         EXPECT_EQ(std::stoll(m[6]), point) << said;
         follow += (editor ? std::string() : click(point) + "\n:call_edit_point ") + ":bend_edit_rad " + m[7].str() +
                   " :accept_it\n";
-      }
+      } else if (editor)
+        follow += ":accept_it\n";
       Row& row = expected[static_cast<std::size_t>(point - 1)];
       row.subs = "NIL";
       row.type = ":LINE";
