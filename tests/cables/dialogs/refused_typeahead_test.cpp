@@ -84,13 +84,17 @@ TEST_F(RefusedTypeAhead, TheRestOfARefusedLineIsDroppedNamedAndTheDialogGoesOn) 
        std::string("The bend radius is below 0: enter a positive radius") + kRest + "complete", "(\"RIGID_CABLE\")",
        "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
       {"a choice not among the field's", ell, ":cable_material :nosuch :bend_rad 10",
-       std::string(":nosuch is not a choice of Cable Mat'l") + kRest + ":bend_rad 10", "(\"RIGID_CABLE\")",
-       "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
+       std::string("The option :nosuch was not taken: the cable dialog has no option :nosuch; it asks here for Cable "
+                   "Mat'l, one of PVC or Silicone; type one of PVC or Silicone, or :points to go on adding points") +
+           kRest + ":bend_rad 10",
+       "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
       {"an integer field", ell, ":components 2.0 complete", std::string("2.0 is not an integer") + kRest + "complete",
        "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
       {"an option the dialog does not know", ell, ":nosuch :bend_rad 10 complete",
-       std::string("Unknown option: :nosuch") + kRest + ":bend_rad 10 complete", "(\"RIGID_CABLE\")",
-       "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
+       std::string("The option :nosuch was not taken: the cable dialog has no option :nosuch; it asks here for a "
+                   "point of the cable's path, typed x,y,z; type a point as x,y,z") +
+           kRest + ":bend_rad 10 complete",
+       "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
       {"a connector the catalog does not hold", ell, ":conn1 \"nosuch\" complete",
        std::string("The connector \"nosuch\" is not in the connector catalog of the shape Round: choose a connector "
                    "of the catalog, or none") +
