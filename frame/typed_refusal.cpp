@@ -145,13 +145,15 @@ host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
     else
       why = dialog + " asks here for " + asked;
     std::string way;
-    if (t.kind == Kind::point && ways.point) way = ways.point(run, t.typed);
-    if (way.empty() && t.kind == Kind::name && !t.names_nothing && ways.name) way = ways.name(run, t.typed);
-    if (way.empty() && t.kind == Kind::number && t.variable.empty())
-      if (std::string option = numeric_option(run); !option.empty())
-        way = "to give a value, type its option first, such as " + option + " " + named_part(t.typed);
+    if (t.kind == Kind::point && ways.point) way = ways.point(run, t);
+    if (way.empty() && t.kind == Kind::name && !t.names_nothing && ways.name) way = ways.name(run, t);
     if (way.empty()) {
       auto [input, purpose] = ways.back(run, t.variable);
+      // A number at the options: a value goes after its option.
+      if (t.kind == Kind::number && t.variable.empty())
+        if (std::string option = numeric_option(run); !option.empty())
+          return typed_not_taken(t) + ": " + why + "; type a value after its option, such as " + option + " " +
+                 named_part(t.typed) + (input.empty() ? "" : ", or " + input + " " + purpose);
       // At a field, its value is the first way on.
       const VarDecl* v = t.variable.empty() ? nullptr : run.decl().find(t.variable);
       std::string value = v ? kind_of(run, *v) : std::string();

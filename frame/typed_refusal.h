@@ -32,10 +32,10 @@ struct WaysOn {
   std::function<std::pair<std::string, std::string>(host::dialogs::DialogRun&, const std::string& variable)> back;
   // The way on for a point typed (given as typed): "to go on adding points,
   // type :points, then the point again"; none: the way back.
-  std::function<std::string(host::dialogs::DialogRun&, const std::string& typed)> point;
+  std::function<std::string(host::dialogs::DialogRun&, const host::dialogs::TypedRefusal&)> point;
   // The way on for a name in quotes typed where names are not taken;
   // none: the way back.
-  std::function<std::string(host::dialogs::DialogRun&, const std::string& typed)> name;
+  std::function<std::string(host::dialogs::DialogRun&, const host::dialogs::TypedRefusal&)> name;
 };
 
 // The text as named in a refusal: "The point 300,300,0 was not added", "The

@@ -75,6 +75,7 @@ host::dialogs::TypedRefusalWords typed_refused_in_main_dialog() {
     return {};
   };
   w.back = [](DialogRun& run, const std::string& variable) -> std::pair<std::string, std::string> {
+    if (variable == "cable_points") return {":done", "to go on adding points"};
     if (run.enabled("points")) {
       if (variable == "points") return {};
       return {":points", "to go on adding points"};
@@ -82,27 +83,34 @@ host::dialogs::TypedRefusalWords typed_refused_in_main_dialog() {
     if (variable == "cable_part") return {};
     return {":cable_part", "to give the cable's part and add points"};
   };
-  w.point = [](DialogRun& run, const std::string&) { return points_way_in_main_dialog(run, false); };
-  w.name = [](DialogRun&, const std::string& typed) {
-    return "to start or take the cable " + typed + ", type :cable_part " + typed;
+  w.point = [](DialogRun& run, const host::dialogs::TypedRefusal& t) {
+    // The points table's command field takes any option as a command: :done
+    // leaves it for point input.
+    if (t.variable == "cable_points") return std::string("to go on adding points, type :done, then the point again");
+    return points_way_in_main_dialog(run, t.variable == "cable_part");
+  };
+  w.name = [](DialogRun&, const host::dialogs::TypedRefusal& t) {
+    return "to start or take the cable " + t.typed + ", type " +
+           (t.variable == "cable_points" ? ":done, then :cable_part " : ":cable_part ") + t.typed;
   };
   return frame::typed_refusal_words(std::move(w));
 }
 
-host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends) {
+host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends, std::string then) {
   frame::WaysOn w;
   w.dialog = [](DialogRun& run) { return "the " + subdialog_title(run) + " dialog is open and"; };
+  if (!then.empty()) then += " and ";
   w.back = [ok_ends](DialogRun& run, const std::string&) {
     std::string end = subdialog_end(run, ok_ends);
     std::size_t space = end.find(' ');
     return std::pair<std::string, std::string>(end.substr(0, space), end.substr(space + 1));
   };
-  w.point = [ok_ends](DialogRun& run, const std::string&) {
-    return "to go on adding points, type " + subdialog_end(run, ok_ends) + ", then the point again";
+  w.point = [ok_ends, then](DialogRun& run, const host::dialogs::TypedRefusal&) {
+    return "to go on adding points, type " + subdialog_end(run, ok_ends) + ", then " + then + "the point again";
   };
-  w.name = [ok_ends](DialogRun& run, const std::string& typed) {
-    return "to start or take the cable " + typed + ", type " + subdialog_end(run, ok_ends) + ", then :cable_part " +
-           typed;
+  w.name = [ok_ends](DialogRun& run, const host::dialogs::TypedRefusal& t) {
+    return "to start or take the cable " + t.typed + ", type " + subdialog_end(run, ok_ends) + ", then :cable_part " +
+           t.typed;
   };
   return frame::typed_refusal_words(std::move(w));
 }

@@ -35,7 +35,9 @@ std::function<std::string(host::dialogs::DialogRun&, const std::string& typed)> 
 host::dialogs::TypedRefusalWords typed_refused_in_main_dialog();
 
 // The same for a sub-dialog of the main dialog, ended as
-// point_refused_in_subdialog ends it before the way on.
-host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends = true);
+// point_refused_in_subdialog ends it before the way on; then: what the main
+// dialog needs typed before a point once the sub-dialog has ended (":points"
+// where it goes on at another field), or empty.
+host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends = true, std::string then = {});
 
 }  // namespace cables
