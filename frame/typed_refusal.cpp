@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/plugin/dialog_run.h"
+#include "host/plugin/text.h"
 
 namespace frame {
 
@@ -32,7 +33,7 @@ std::string title_of(const VarDecl& v) {
 // An item of a range as typed: a keyword with its colon, a string's text.
 std::string item_as_typed(LAOBJ* item) {
   if (lisp::is_cons(item)) item = lisp::car(item);
-  if (lisp::is_keyword(item)) return ":" + lisp::princ(item);
+  if (lisp::is_keyword(item)) return ":" + text::lower(lisp::symbol_name(item));
   return lisp::princ(item);
 }
 
@@ -135,6 +136,12 @@ std::string asked_by_declaration(DialogRun& run, const std::string& variable) {
 host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
   return [ways = std::move(ways)](DialogRun& run, const TypedRefusal& t) -> std::string {
     std::string asked = ways.asked ? ways.asked(run, t.variable) : std::string();
+    // A hidden field that reads no input of a person's (a value a caller
+    // hands over) keeps the runtime's words, unless the dialog words what it
+    // asks for.
+    const VarDecl* field = t.variable.empty() ? nullptr : run.decl().find(t.variable);
+    if (asked.empty() && field && field->ui == UiType::invisible && field->input.kind == host::dialogs::InputKind::none)
+      return {};
     if (asked.empty()) asked = asked_by_declaration(run, t.variable);
     std::string dialog = ways.dialog(run);
     std::string why;

@@ -447,7 +447,7 @@ TypedRefusal::Kind typed_kind(const std::string& token) {
   double number = 0;
   if (parse_double(token, number)) return Kind::number;
   if (!token.empty() && token[0] == '"') return Kind::name;
-  if (is_keyword_token(token)) return Kind::option;
+  if (option_like(token)) return Kind::option;
   return Kind::word;
 }
 

@@ -89,7 +89,9 @@ host::dialogs::TypedRefusalWords typed_refused_in_main_dialog() {
     if (t.variable == "cable_points") return std::string("to go on adding points, type :done, then the point again");
     return points_way_in_main_dialog(run, t.variable == "cable_part");
   };
-  w.name = [](DialogRun&, const host::dialogs::TypedRefusal& t) {
+  w.name = [](DialogRun&, const host::dialogs::TypedRefusal& t) -> std::string {
+    // Where a value of another kind is asked for, the way is that value.
+    if (!t.variable.empty() && t.variable != "points" && t.variable != "cable_points") return {};
     return "to start or take the cable " + t.typed + ", type " +
            (t.variable == "cable_points" ? ":done, then :cable_part " : ":cable_part ") + t.typed;
   };
