@@ -167,7 +167,7 @@ host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
       if (input.empty())
         way = "type " + value;
       else if (value.empty())
-        way = purpose + ", type " + input;
+        way = "type " + input + " " + purpose;
       else
         way = "type " + value + ", or " + input + " " + purpose;
     }
