@@ -6,6 +6,7 @@
 #include "frame/module_settings.h"
 #include "frame/module_values.h"
 #include "frame/number_text.h"
+#include "frame/typed_refusal.h"
 #include "host/plugin/dialog_decl.h"
 #include "host/plugin/error_text.h"
 #include "host/plugin/text.h"
@@ -209,6 +210,7 @@ void declare_settings_dialog(const SettingsDialog& dialog) {
   d.title = dialog.title;
   d.storage_module = kModule.manager_name;
   d.help_page = std::string(kModule.package) + "/" + text::upper(dialog.name) + ".dia.html";
+  d.refuse_typed = typed_refusal_words(ended_by_ok_or_cancel(dialog.title));
   // Colours, then numbers, then switches, each in the table's order.
   for (Kind kind : {Kind::colour, Kind::real, Kind::boolean})
     for (const SettingEntry& e : settings_table())

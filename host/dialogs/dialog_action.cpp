@@ -258,7 +258,7 @@ Next DialogAction::top_opt(const std::string& token) {
   if (!words.empty())
     show_refusal(words);
   else if (!refuse_option_below(token))
-    show_refusal(text::invalid_option(token));
+    show_refusal(typed_refusal(-1, token, text::invalid_option(token)));
   hook(names::top_opt_error(name()));
   return to_top_prompt();
 }

@@ -149,6 +149,10 @@ class DialogAction final : public DialogRun, public Action {
   // refused (as typed) and for which field: a refusal always says what it
   // refused.
   std::string refusal_text(int i, const CheckResult& c, const std::string& typed = {}) const;
+  // The words that refuse a typed token variable i (-1: the dialog's
+  // options) does not take: the declaration's, where it words them, else the
+  // runtime's.
+  std::string typed_refusal(int i, const std::string& token, std::string runtime_words);
   Next ask(int i, LAOBJ* checked, const std::string& typed = {});
   // Stores an accepted value, runs before_handler (a question's answer step)
   // and the after-input handler, and goes on to the next variable.

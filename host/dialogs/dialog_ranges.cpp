@@ -73,7 +73,7 @@ std::optional<Next> DialogAction::range_input(int i, const std::string& token) {
   }
   // Not one of the items: refused as any value the field cannot take, the
   // value stays and the field asks again.
-  show_refusal(text::not_in_range(detail::title_of(v), token));
+  show_refusal(typed_refusal(i, token, text::not_in_range(detail::title_of(v), token)));
   show_prompt_of(i);
   return Next::wait();
 }

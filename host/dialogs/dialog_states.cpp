@@ -131,6 +131,14 @@ std::unique_ptr<Action> DialogAction::make_input_action(int i, bool prompt_stand
     auto words = v.input.typed_point;
     r.typed_point = [this, words](const std::string& typed) { return words(*this, typed); };
   }
+  if (decl_->refuse_typed) {
+    std::string name = v.name;
+    r.refuse_typed = [this, name](const TypedRefusal& typed) {
+      TypedRefusal t = typed;
+      t.variable = name;
+      return decl_->refuse_typed(*this, t);
+    };
+  }
   if (v.check && (v.input.kind == InputKind::select || v.input.kind == InputKind::select_position)) {
     // A confirmation status lets the item through: the question is asked
     // when the selection returns.
@@ -217,9 +225,9 @@ Next DialogAction::var_input(int i, const std::string& token) {
     } else if (std::string refused = typed_token_refusal(v, token); !refused.empty())
       show_refusal(refused);
     else if (v.ui == UiType::range && is_keyword_token(token))
-      show_refusal(text::not_in_range(detail::title_of(v), token));
+      show_refusal(typed_refusal(i, token, text::not_in_range(detail::title_of(v), token)));
     else
-      show_refusal(text::invalid_value(detail::title_of(v), token));
+      show_refusal(typed_refusal(i, token, text::invalid_value(detail::title_of(v), token)));
     show_prompt_of(i);
     return Next::wait();
   }
@@ -252,6 +260,17 @@ CheckResult DialogAction::dd_check(int i, LAOBJ* value, const std::string& typed
   if (!lisp::is_keyword(c.status))
     return CheckResult::error(text::bad_check(detail::title_of(v), lisp::prin1(c.status)));
   return c;
+}
+
+std::string DialogAction::typed_refusal(int i, const std::string& token, std::string runtime_words) {
+  if (!decl_->refuse_typed) return runtime_words;
+  TypedRefusal t;
+  t.kind = typed_kind(token);
+  t.typed = token;
+  t.variable = i >= 0 ? var(i).name : std::string();
+  t.runtime_words = runtime_words;
+  std::string words = decl_->refuse_typed(*this, t);
+  return words.empty() ? runtime_words : words;
 }
 
 std::string DialogAction::refusal_text(int i, const CheckResult& c, const std::string& typed) const {

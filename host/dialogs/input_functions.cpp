@@ -104,16 +104,35 @@ class InputAction : public Action {
 
   // A keyword the dialog has no option for is named as an unknown option,
   // never as a bad value of the kind asked for.
-  Next invalid(const std::string& what, const std::string& token) {
+  // typed: the token was typed for the input (not a cursor move's, a pick's
+  // or a drag's position), and the dialog may word its refusal.
+  Next invalid(const std::string& what, const std::string& token, bool typed = true) {
     // A text no model can hold says why (the log names its characters).
     std::string inner = token;
     if (inner.size() >= 2 && inner.front() == '"' && inner.back() == '"') inner = inner.substr(1, inner.size() - 2);
     const std::string why = model_name_problem(inner);
-    if (!option_like(token) || !refuse_option_below(token))
-      show_refusal(option_like(token) ? text::invalid_option(token)
-                                      : "Invalid " + what + ": " + token + (why.empty() ? "" : ": " + why));
+    if (!option_like(token) || !refuse_option_below(token)) {
+      std::string words = option_like(token) ? text::invalid_option(token)
+                                             : "Invalid " + what + ": " + token + (why.empty() ? "" : ": " + why);
+      // A text no model can hold is named as such; any other is refused in
+      // the dialog's words where it has some.
+      show_refusal(why.empty() && typed ? dialog_words(token, std::move(words)) : words);
+    }
     show_prompt();
     return Next::wait();
+  }
+
+  // The dialog's words for typed text this input does not take, else the
+  // runtime's.
+  std::string dialog_words(const std::string& token, std::string runtime_words, bool names_nothing = false) const {
+    if (!r_.refuse_typed) return runtime_words;
+    TypedRefusal t;
+    t.kind = typed_kind(token);
+    t.typed = token;
+    t.runtime_words = runtime_words;
+    t.names_nothing = names_nothing;
+    std::string words = r_.refuse_typed(t);
+    return words.empty() ? runtime_words : words;
   }
 
   static Next value(LAOBJ* v, std::string input = {}) {
@@ -151,7 +170,7 @@ class InputAction : public Action {
     std::optional<Point3> p = parse_user_point(token);
     if (hover_next_) {
       hover_next_ = false;
-      if (!p) return invalid("cursor position", token);
+      if (!p) return invalid("cursor position", token, false);
       if (r_.feedback) r_.feedback(make_point(*p));
       return Next::wait();
     }
@@ -180,7 +199,7 @@ class InputAction : public Action {
       pick_next_ = false;
       picked = true;
       std::optional<Point3> p = parse_user_point(token);
-      if (!p) return invalid("pick position", token);
+      if (!p) return invalid("pick position", token, false);
       std::vector<lisp::Ref> found = candidates_at(*p, token);
       if (found.empty()) return Next::wait();
       item = first_passing(found);
@@ -198,7 +217,7 @@ class InputAction : public Action {
         new_name = true;
       }
       if (lisp::is_nil(item)) {
-        show_refusal(text::no_such_item(path));
+        show_refusal(dialog_words(token, text::no_such_item(path), true));
         show_prompt();
         return Next::wait();
       }
@@ -229,7 +248,7 @@ class InputAction : public Action {
     }
     pick_next_ = false;
     std::optional<Point3> p = parse_user_point(token);
-    if (!p) return invalid("pick position", token);
+    if (!p) return invalid("pick position", token, false);
     std::vector<lisp::Ref> found = candidates_at(*p, token);
     if (found.empty()) return Next::wait();
     lisp::Ref item = first_passing(found);
@@ -299,7 +318,7 @@ class InputAction : public Action {
     std::optional<Point3> p = parse_user_point(token);
     if (!p) {
       if (positions_.size() >= 2) return end_with(token, true);
-      return invalid("drag position", token);
+      return invalid("drag position", token, false);
     }
     positions_.push_back(*p);
     if (positions_.size() == 1) {
@@ -421,5 +440,15 @@ std::optional<long long> parse_rgb(const std::string& token) {
 }
 
 bool is_keyword_token(const std::string& token) { return token.size() > 1 && token[0] == ':'; }
+
+TypedRefusal::Kind typed_kind(const std::string& token) {
+  using Kind = TypedRefusal::Kind;
+  if (parse_triple(token)) return Kind::point;
+  double number = 0;
+  if (parse_double(token, number)) return Kind::number;
+  if (!token.empty() && token[0] == '"') return Kind::name;
+  if (option_like(token)) return Kind::option;
+  return Kind::word;
+}
 
 }  // namespace host::dialogs

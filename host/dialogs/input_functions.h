@@ -49,6 +49,9 @@ struct InputRequest {
   // select, select_position: the words that refuse a point typed where an
   // item is picked (the point as typed); none or empty: "Invalid selection".
   std::function<std::string(const std::string& typed)> typed_point;
+  // Any typed text the input does not take, given as the dialog's
+  // refuse_typed has it: the dialog's words, or empty for the runtime's.
+  std::function<std::string(const TypedRefusal&)> refuse_typed;
   // drag: each position after the first; point: each cursor position (internal mm)
   std::function<void(LAOBJ* position)> feedback;
 };
@@ -82,5 +85,8 @@ void set_model_resolvers(PathResolver by_path, PickResolver by_pick);
 std::optional<Point3> parse_user_point(const std::string& token);
 std::optional<long long> parse_rgb(const std::string& token);
 bool is_keyword_token(const std::string& token);
+// What kind of text a typed token is (a point, a number, a name in quotes,
+// a keyword or any other word), for the words that refuse it.
+TypedRefusal::Kind typed_kind(const std::string& token);
 
 }  // namespace host::dialogs

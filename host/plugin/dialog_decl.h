@@ -171,6 +171,27 @@ struct Confirmation {
   Step on_yes, on_no;
 };
 
+// Typed text a prompt of a dialog does not take, as the engine hands it to
+// the dialog's own words: what was typed, what kind of text it is, the field
+// that waits for it ("" at the dialog's options) and the runtime's own words
+// for the refusal ("Unknown option: 300,300,300").
+struct TypedRefusal {
+  enum class Kind {
+    point,   // x,y,z
+    number,  // 5
+    name,    // a text in quotes: "/zz"
+    option,  // a keyword: :nosuch
+    word,    // any other word
+  };
+  Kind kind = Kind::word;
+  std::string typed;
+  std::string variable;
+  std::string runtime_words;
+  // A name typed where names are taken that names no item.
+  bool names_nothing = false;
+};
+using TypedRefusalWords = std::function<std::string(DialogRun&, const TypedRefusal&)>;
+
 struct InputFunction {
   InputKind kind = InputKind::none;
   std::string subdialog;               // InputKind::subdialog: the dialog's name
@@ -325,6 +346,12 @@ struct DialogDecl {
   // The words that refuse a point typed at the top prompt, given the point
   // as typed; none or empty: the runtime's "Unknown option".
   std::function<std::string(DialogRun&, const std::string& typed)> typed_point;
+  // The words that refuse any other typed text a prompt of the dialog does
+  // not take (a point, a number, a name, an option or a word, at its options,
+  // at a field or at a field's input function), given what was typed and
+  // where: what was not taken and how to go on, in the dialog's own terms.
+  // None or empty: the runtime's words.
+  TypedRefusalWords refuse_typed;
   std::string help_page;       // "user-manual.html#merge_curve"
   std::string storage_module;  // persistent-data storage ("LUMO_CABLES") of :pds values
   std::vector<VarDecl> vars;

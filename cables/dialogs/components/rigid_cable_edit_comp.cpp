@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/dialogs/main/typed_point_refusal.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
@@ -450,6 +451,9 @@ void declare_rigid_cable_edit_comp() {
   d.help_page = "user-manual.html#_Choosing_a_component";
   d.exclusion = {"comp_dist_start", "comp_dist_end"};
   d.first_variable = "action";
+  // Typed text a prompt does not take: the way on ends the dialog by Abort;
+  // the cable dialog then waits at its components.
+  d.refuse_typed = typed_refused_in_subdialog(false, ":points");
   d.block_callbacks_after_refused_ok = true;
   d.callback_values = {"action",       "comp_name",       "comp_dist_type", "comp_position", "comp_distance",
                        "comp_percent", "comp_dist_start", "comp_dist_end",  "comp_color",    "comp_rot_angle"};

@@ -81,6 +81,7 @@ DialogDecl curve_dialog(const char* name, const char* title, const char* help_pa
   d.title = title;
   d.help_page = help_page;
   d.typed_point = point_refused_in_subdialog("an option", false);
+  d.refuse_typed = typed_refused_in_subdialog(false);
   return d;
 }
 

@@ -534,6 +534,7 @@ void declare() {
   d.help_page = "user-manual.html#editing_i_points";
   d.exclusion = {"edit_i_pt", "delete_i_pt", "split_i_pt"};
   d.typed_point = point_refused_in_subdialog("an option");
+  d.refuse_typed = typed_refused_in_subdialog();
   d.block_callbacks_after_refused_ok = true;
 
   VarDecl& v = d.add("i_vertex", UiType::toggle_data, ValueType::list);

@@ -94,6 +94,7 @@ void declare() {
   DialogDecl d;
   d.name = "rigid_cable";
   d.typed_point = point_refused_in_main_dialog("an option");
+  d.refuse_typed = typed_refused_in_main_dialog();
   d.package = std::string(kPackage);
   d.kind = DialogKind::terminating;
   // The command typed again while the dialog runs starts the next cable (the

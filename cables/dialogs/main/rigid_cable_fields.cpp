@@ -443,7 +443,13 @@ void after_cable_points(DialogRun& run) {
     }
   } else if (o == "DONE") {
   } else {
-    refuse_input(format("Unknown CABLE_POINTS option ~A", {option}));
+    // A command the points table does not have: named as typed, with the
+    // commands it has; point input goes on.
+    std::string typed = lisp::is_keyword(option) ? ":" + text::lower(lisp::symbol_name(option)) : lisp::princ(option);
+    host::dialogs::refuse_input(
+        "The option " + typed + " was not taken: the points table has no command " + typed +
+        " (it takes :delete, :clear, :edit, :convert-to-polyline and the like); point input goes on: type a "
+        "point as x,y,z");
   }
 }
 

@@ -1,9 +1,46 @@
 #include "cables/dialogs/main/typed_point_refusal.h"
 
+#include <utility>
+
+#include "frame/typed_refusal.h"
 #include "host/plugin/dialog_decl.h"
 #include "host/plugin/dialog_run.h"
 
 namespace cables {
+
+namespace {
+
+using host::dialogs::DialogRun;
+
+// How point input goes on from the main dialog: by :points, and before the
+// cable has its part by naming it (in the part's own field, at once).
+std::string points_way_in_main_dialog(DialogRun& run, bool part_field) {
+  if (run.enabled("points")) return "to go on adding points, type :points, then the point again";
+  return std::string("to add points, first ") + (part_field ? "" : "type :cable_part and ") +
+         "give the cable's part, a new name in quotes (such as \"/cable1\") or a pick of a part, then type the point "
+         "again";
+}
+
+// How a sub-dialog of the main dialog ends: by its OK option where ok_ends
+// (an editor, whose changes were checked as they were made), else by its
+// cancel option; the inputs as its declaration names them.
+std::string subdialog_end(DialogRun& run, bool ok_ends) {
+  using host::dialogs::VarDecl;
+  std::string ok = "complete", cancel = "cancel";
+  for (const VarDecl& v : run.decl().vars) {
+    if (v.role == VarDecl::Role::accept) ok = ":" + v.name;
+    if (v.role == VarDecl::Role::abort) cancel = ":" + v.name;
+  }
+  return ok_ends ? ok + " to end it (" + cancel + " ends it without its changes)"
+                 : cancel + " to end it without its changes";
+}
+
+std::string subdialog_title(DialogRun& run) {
+  const host::dialogs::DialogDecl& d = run.decl();
+  return d.title.empty() ? d.name : d.title;
+}
+
+}  // namespace
 
 std::string point_not_added(const std::string& typed, const std::string& why, const std::string& how) {
   return "The point " + typed + " was not added: " + why + "; " + how;
@@ -12,33 +49,72 @@ std::string point_not_added(const std::string& typed, const std::string& why, co
 std::function<std::string(host::dialogs::DialogRun&, const std::string& typed)> point_refused_in_main_dialog(
     std::string wanted, bool part_field) {
   return [wanted = std::move(wanted), part_field](host::dialogs::DialogRun& run, const std::string& typed) {
-    std::string why = "the cable dialog asks here for " + wanted;
-    // Points are entered once the cable has its part.
-    if (run.enabled("points"))
-      return point_not_added(typed, why, "to go on adding points, type :points, then the point again");
-    return point_not_added(typed, why,
-                           std::string("to add points, first ") + (part_field ? "" : "type :cable_part and ") +
-                               "give the cable's part, a new name in quotes (such as \"/cable1\") or a pick of a part, "
-                               "then type the point again");
+    return point_not_added(typed, "the cable dialog asks here for " + wanted,
+                           points_way_in_main_dialog(run, part_field));
   };
 }
 
 std::function<std::string(host::dialogs::DialogRun&, const std::string& typed)> point_refused_in_subdialog(
     std::string wanted, bool ok_ends) {
   return [wanted = std::move(wanted), ok_ends](host::dialogs::DialogRun& run, const std::string& typed) {
-    using host::dialogs::VarDecl;
-    const host::dialogs::DialogDecl& d = run.decl();
-    std::string ok = "complete", cancel = "cancel";
-    for (const VarDecl& v : d.vars) {
-      if (v.role == VarDecl::Role::accept) ok = ":" + v.name;
-      if (v.role == VarDecl::Role::abort) cancel = ":" + v.name;
-    }
-    std::string title = d.title.empty() ? d.name : d.title;
-    std::string end = ok_ends ? ok + " to end it (" + cancel + " ends it without its changes)"
-                              : cancel + " to end it without its changes";
-    return point_not_added(typed, "the " + title + " dialog is open and asks here for " + wanted,
-                           "to go on adding points, type " + end + ", then the point again");
+    return point_not_added(typed, "the " + subdialog_title(run) + " dialog is open and asks here for " + wanted,
+                           "to go on adding points, type " + subdialog_end(run, ok_ends) + ", then the point again");
   };
+}
+
+host::dialogs::TypedRefusalWords typed_refused_in_main_dialog() {
+  frame::WaysOn w;
+  w.dialog = [](DialogRun&) { return std::string("the cable dialog"); };
+  w.asked = [](DialogRun&, const std::string& variable) -> std::string {
+    if (variable == "points") return "a point of the cable's path, typed x,y,z";
+    if (variable == "cable_part") return "the cable's part, picked or named in quotes";
+    if (variable == "ref_cable") return "a cable to compare the length with, picked or named in quotes";
+    if (variable == "components")
+      return "Components, the number of components listed (the component dialog adds and changes them)";
+    if (variable == "cable_points") return "a points table command, such as :delete, :clear or :edit";
+    return {};
+  };
+  w.back = [](DialogRun& run, const std::string& variable) -> std::pair<std::string, std::string> {
+    if (variable == "cable_points") return {":done", "to go on adding points"};
+    if (run.enabled("points")) {
+      if (variable == "points") return {};
+      return {":points", "to go on adding points"};
+    }
+    if (variable == "cable_part") return {};
+    return {":cable_part", "to give the cable's part and add points"};
+  };
+  w.point = [](DialogRun& run, const host::dialogs::TypedRefusal& t) {
+    // The points table's command field takes any option as a command: :done
+    // leaves it for point input.
+    if (t.variable == "cable_points") return std::string("to go on adding points, type :done, then the point again");
+    return points_way_in_main_dialog(run, t.variable == "cable_part");
+  };
+  w.name = [](DialogRun&, const host::dialogs::TypedRefusal& t) -> std::string {
+    // Where a value of another kind is asked for, the way is that value.
+    if (!t.variable.empty() && t.variable != "points" && t.variable != "cable_points") return {};
+    return "to start or take the cable " + t.typed + ", type " +
+           (t.variable == "cable_points" ? ":done, then :cable_part " : ":cable_part ") + t.typed;
+  };
+  return frame::typed_refusal_words(std::move(w));
+}
+
+host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends, std::string then) {
+  frame::WaysOn w;
+  w.dialog = [](DialogRun& run) { return "the " + subdialog_title(run) + " dialog is open and"; };
+  if (!then.empty()) then += " and ";
+  w.back = [ok_ends](DialogRun& run, const std::string&) {
+    std::string end = subdialog_end(run, ok_ends);
+    std::size_t space = end.find(' ');
+    return std::pair<std::string, std::string>(end.substr(0, space), end.substr(space + 1));
+  };
+  w.point = [ok_ends, then](DialogRun& run, const host::dialogs::TypedRefusal&) {
+    return "to go on adding points, type " + subdialog_end(run, ok_ends) + ", then " + then + "the point again";
+  };
+  w.name = [ok_ends](DialogRun& run, const host::dialogs::TypedRefusal& t) {
+    return "to start or take the cable " + t.typed + ", type " + subdialog_end(run, ok_ends) + ", then :cable_part " +
+           t.typed;
+  };
+  return frame::typed_refusal_words(std::move(w));
 }
 
 }  // namespace cables

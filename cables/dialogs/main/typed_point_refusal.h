@@ -7,9 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace host::dialogs {
-class DialogRun;
-}
+#include "host/plugin/dialog_decl.h"
 
 namespace cables {
 
@@ -29,5 +27,17 @@ std::function<std::string(host::dialogs::DialogRun&, const std::string& typed)> 
 // checked as they were made), the main dialog's point input goes on.
 std::function<std::string(host::dialogs::DialogRun&, const std::string& typed)> point_refused_in_subdialog(
     std::string wanted, bool ok_ends = true);
+
+// Every other typed text a prompt of the main dialog does not take (a
+// point at a field that takes none, a number, a name, an option it has not,
+// a word): what was not taken, what the prompt asks for and the way on
+// typed there (:points, or :cable_part and the name typed).
+host::dialogs::TypedRefusalWords typed_refused_in_main_dialog();
+
+// The same for a sub-dialog of the main dialog, ended as
+// point_refused_in_subdialog ends it before the way on; then: what the main
+// dialog needs typed before a point once the sub-dialog has ended (":points"
+// where it goes on at another field), or empty.
+host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends = true, std::string then = {});
 
 }  // namespace cables

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cables/dialogs/main/typed_point_refusal.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
@@ -137,6 +138,7 @@ void declare() {
   d.kind = DialogKind::interrupt;
   d.title = "Rigid_Cable_Offset_Point";
   d.help_page = "user-manual.html#offset_points";
+  d.refuse_typed = typed_refused_in_subdialog();
   d.add("offset_cust", UiType::embedded_area, ValueType::none).size = "half";
   VarDecl& v = d.add("offset_pnt", UiType::toggle_data, ValueType::measure_vector);
   v.title = "Offset";

@@ -569,6 +569,7 @@ void declare() {
   d.help_page = "user-manual.html#editing_points";
   d.exclusion = {"edit_mode", "delete_mode"};
   d.typed_point = point_refused_in_subdialog("an option");
+  d.refuse_typed = typed_refused_in_subdialog();
   d.block_callbacks_after_refused_ok = true;
   d.callback_values = {"point_sel", "edit_mode",     "delete_mode", "x_coor",         "y_coor",
                        "z_coor",    "bend_edit_rad", "offset_vec",  "polestar_select"};

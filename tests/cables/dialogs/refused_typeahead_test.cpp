@@ -8,6 +8,7 @@
 // a store of the settings); each checks that nothing after the refusal ran
 // (the dialogs still run, the value and the table are as they were) and that
 // the dialog goes on: the next typed line is carried out.
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -84,13 +85,17 @@ TEST_F(RefusedTypeAhead, TheRestOfARefusedLineIsDroppedNamedAndTheDialogGoesOn) 
        std::string("The bend radius is below 0: enter a positive radius") + kRest + "complete", "(\"RIGID_CABLE\")",
        "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
       {"a choice not among the field's", ell, ":cable_material :nosuch :bend_rad 10",
-       std::string(":nosuch is not a choice of Cable Mat'l") + kRest + ":bend_rad 10", "(\"RIGID_CABLE\")",
-       "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
+       std::string("The option :nosuch was not taken: the cable dialog has no option :nosuch; it asks here for Cable "
+                   "Mat'l, one of PVC or Silicone; type one of PVC or Silicone, or :points to go on adding points") +
+           kRest + ":bend_rad 10",
+       "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
       {"an integer field", ell, ":components 2.0 complete", std::string("2.0 is not an integer") + kRest + "complete",
        "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
       {"an option the dialog does not know", ell, ":nosuch :bend_rad 10 complete",
-       std::string("Unknown option: :nosuch") + kRest + ":bend_rad 10 complete", "(\"RIGID_CABLE\")",
-       "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
+       std::string("The option :nosuch was not taken: the cable dialog has no option :nosuch; it asks here for a "
+                   "point of the cable's path, typed x,y,z; type a point as x,y,z") +
+           kRest + ":bend_rad 10 complete",
+       "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
       {"a connector the catalog does not hold", ell, ":conn1 \"nosuch\" complete",
        std::string("The connector \"nosuch\" is not in the connector catalog of the shape Round: choose a connector "
                    "of the catalog, or none") +
@@ -134,8 +139,10 @@ TEST_F(RefusedTypeAhead, TheRestOfARefusedLineIsDroppedNamedAndTheDialogGoesOn) 
        std::string("The path has no points: there is nothing to convert to a polyline") + kRest + ":bend_rad 10",
        "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
       {"a points command the dialog does not know", ell, ":cable_points :no-such :bend_rad 10",
-       std::string("Unknown CABLE_POINTS option NO-SUCH") + kRest + ":bend_rad 10", "(\"RIGID_CABLE\")",
-       "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
+       std::string("The option :no-such was not taken: the points table has no command :no-such (it takes :delete, "
+                   ":clear, :edit, :convert-to-polyline and the like); point input goes on: type a point as x,y,z") +
+           kRest + ":bend_rad 10",
+       "(\"RIGID_CABLE\")", "(get-cable-var :bend_rad)", ":bend_rad 10", "10.0"},
       {"a points delete with no point selected", ell, ":cable_points :delete :bend_rad 10",
        std::string("Select a point first") + kRest + ":bend_rad 10", "(\"RIGID_CABLE\")", "(length (rows))",
        ":bend_rad 10", "3"},
@@ -296,3 +303,139 @@ TEST_F(RefusedTypeAhead, APointTypedWhereAnItemIsPickedSaysHowToGoOnAddingPoints
 }
 
 }  // namespace
+
+// Typed text a prompt does not take, at every prompt of every dialog of the
+// cable plug-in and of the settings dialogs: a point, a name, a number and an
+// option it has not. Each is refused in the dialog's words: what was not
+// taken, what the prompt asks for and a way on, never the runtime's bare
+// text; the dialog waits where it was; and the way on, typed as worded, is
+// taken (a point's way adds the point).
+TEST_F(RefusedTypeAhead, TypedTextAPromptDoesNotTakeIsAnsweredWithAWayOn) {
+  // The tools module's settings dialog and the import's edges.
+  test::load_module("mirt_tools");
+  const std::string ell = "rigid_cable \"/t\" 0,0,0 200,0,0 200,200,0";
+  const std::string four = "rigid_cable \"/t\" :bend_rad 0 0,0,0 100,0,0 150,50,0 200,0,0 300,0,0";
+  const std::string spline = "rigid_cable \"/t\" :cable_points :spline-mode 0,0,0 50,0,0 100,0,0 50,0,0";
+  const std::string comp = ell + "|:comp_edit '(:action :add :row nil)";
+  const std::string editor = four + "|(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))|:call_edit_point";
+  struct Prompt {
+    const char* what;
+    std::string setup;  // lines, separated by '|'; a line "(...)" is a form run as a step
+    std::string enter;  // the line that enters the prompt ("": the setup waits there)
+    const char* takes;  // the kinds of text the prompt takes: p point, s name, n number
+  };
+  const Prompt prompts[] = {
+      {"the cable dialog's options", ell, ":build_method :part", ""},
+      {"the cable dialog's points", ell, "", "p"},
+      {"the cable's part", "rigid_cable", "", "s"},
+      {"the mini toolbar switch", ell, ":mtbar_mode", ""},
+      {"the rules switch", ell, ":check_rules", ""},
+      {"the points table command", ell, ":cable_points", ""},
+      {"the creator", ell, ":creator", "psn"},
+      {"the shape and size", ell, ":cable_dia_vals", "psn"},
+      {"the bend radius", ell, ":bend_rad", "n"},
+      {"a connector", ell, ":conn1", "psn"},
+      {"the material", ell, ":cable_material", ""},
+      {"the reference cable", ell, ":ref_cable", ""},
+      {"the point to insert", ell, ":insert_point", "p"},
+      {"the build method", ell, ":build_method", ""},
+      {"the components", comp + " :comp_name \"clip\" :comp_dist_type :distance :comp_distance 50 :accept",
+       ":components", "n"},
+      {"the cable's colour", ell, ":cable_col", "n"},
+      {"a connector's angle", ell, ":conn1_rot", "n"},
+      {"the copilot switch", ell, ":copilot_autodir", ""},
+      {"the component dialog's options", comp, "", ""},
+      {"the component's type", comp, ":comp_name", "psn"},
+      {"the component's distance type", comp, ":comp_dist_type", ""},
+      {"the component's position", comp, ":comp_position", "p"},
+      {"the component's distance", comp + "|:comp_dist_type :distance", ":comp_distance", "n"},
+      {"the component's percentage", comp + "|:comp_dist_type :percentage", ":comp_percent", "n"},
+      {"the component's colour", comp, ":comp_color", "n"},
+      {"the component's angle", comp, ":comp_rot_angle", "n"},
+      {"the point editor's options", editor, "", ""},
+      {"the point editor's point", editor, ":point_sel", "n"},
+      {"the point editor's bend radius", editor, ":bend_edit_rad", "n"},
+      {"the point editor's offset", editor, ":offset_vec", "p"},
+      {"the interpolation-point editor's options", spline, "", ""},
+      {"the interpolation point", spline, ":i_vertex", ""},
+      {"the import's options", ell + "|:call_import_points", "", ""},
+      {"the import's edges", ell + "|:call_import_points", ":import_curves", ""},
+      {"the import's start row", ell + "|:call_import_points", ":start_row", "n"},
+      {"the import's accuracy", ell + "|:call_import_points", ":accuracy", "n"},
+      {"the export's options", ell + "|:call_export_points", "", ""},
+      {"the export's part", ell + "|:call_export_points", ":export_part", "s"},
+      {"the merge's options", four + "|:call_merge_points", "", ""},
+      {"the merge's end row", four + "|:call_merge_points", ":end_row", "n"},
+      {"the offset dialog", ell + "|rigid_cable_offset_point", "", "p"},
+      {"the settings dialog's options", "KRO_SETTINGS", "", ""},
+      {"the settings dialog's label size", "KRO_SETTINGS", ":rel_lbl_size", "n"},
+      {"the tools' settings dialog", "MITL_SETTINGS", "", ""},
+  };
+  struct Kind {
+    char letter;
+    std::string typed, told;
+  };
+  const Kind kinds[] = {{'p', "300,300,0", "The point 300,300,0 was not added: "},
+                        {'s', "\"/zz\"", "The name \"/zz\" was not taken: "},
+                        {'n', "7", "The number 7 was not taken: "},
+                        {'o', ":nosuch", "The option :nosuch was not taken: "}};
+  // The way on is the refusal's last clause: its input (the one after "or"
+  // where a value comes first, a value the field takes where that is the
+  // way), then what follows it ("then :cable_part ...", the point again).
+  auto way_lines = [](const std::string& told, const std::string& typed) {
+    std::string way = told.substr(told.rfind("; ") + 2);
+    std::vector<std::string> out;
+    if (way.find("give the cable's part") != std::string::npos) {
+      if (way.find("type :cable_part and") != std::string::npos) out.push_back(":cable_part");
+      return out.push_back("\"/t\""), out.push_back(typed), out;
+    }
+    std::string s = way.substr(way.find("type ") + 5);
+    if (std::size_t o = s.find(", or "); o != std::string::npos) s = s.substr(o + 5);
+    if (s.rfind("a point", 0) == 0) return std::vector<std::string>{"100,100,0"};
+    if (s.rfind("a part", 0) == 0) return std::vector<std::string>{"\"/t\""};
+    out.push_back(s.substr(0, std::min({s.find(" to "), s.find(", then"), s.find(" (")})));
+    if (std::size_t then = way.find("then :cable_part "); then != std::string::npos)
+      out.push_back(way.substr(then + 5));
+    if (way.find("then :points and") != std::string::npos) out.push_back(":points");
+    if (way.find("the point again") != std::string::npos) out.push_back(typed);
+    return out;
+  };
+  for (const Prompt& p : prompts) {
+    for (const Kind& k : kinds) {
+      if (std::string(p.takes).find(k.letter) != std::string::npos) continue;
+      SCOPED_TRACE(std::string(p.what) + ": " + k.typed);
+      runtime().reset();
+      step("(current_part \"/\")");
+      step("(let ((o (host-pathname-to-obj \"/t\"))) (when o (delete_3d o)))");
+      for (const std::string& line : lines(p.setup)) {
+        if (line.front() == '(')
+          step(line);
+        else
+          runtime().feed(line);
+      }
+      if (!p.enter.empty()) runtime().feed(p.enter);
+      std::string running = run("(oli::host-inq-curr-cmds)");
+      host::message_log().clear();
+      runtime().feed(k.typed);
+      std::vector<std::string> told = errors();
+      if (told.size() != 1u) {
+        ADD_FAILURE() << running << " told " << told.size();
+        continue;
+      }
+      EXPECT_EQ(told[0].rfind(k.told, 0), 0u) << told[0];
+      for (const char* bare : {"Unknown option", "Invalid", "is not a choice", "No such item"})
+        EXPECT_EQ(told[0].find(bare), std::string::npos) << told[0];
+      EXPECT_EQ(run("(oli::host-inq-curr-cmds)"), running);
+      host::message_log().clear();
+      std::string shown;
+      for (const std::string& line : way_lines(told[0], k.typed)) {
+        shown += line + " | ";
+        runtime().feed(line);
+      }
+      EXPECT_TRUE(errors().empty()) << told[0] << "\n typed: " << shown << "\n" << errors().front();
+      if (k.letter == 'p' && running != "(\"KRO_SETTINGS\")" && running != "(\"MITL_SETTINGS\")") {
+        EXPECT_EQ(run("(xyz (car (last (kro-get-points-list nil))))"), "(300.0 300.0 0.0)") << told[0];
+      }
+    }
+  }
+}

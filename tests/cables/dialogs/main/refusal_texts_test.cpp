@@ -236,26 +236,29 @@ TEST_F(RefusalTexts, ACancelledSubDialogRefusesNoOptionNobodyChose) {
 }  // namespace
 
 // What is typed at the points prompt is named by what it is: a keyword the
-// dialog has no option for as an unknown option, a malformed point as an
-// invalid point; the points taken stay and the dialog waits on.
+// dialog has no option for as an option not taken, a malformed point or a
+// word as a text not taken, each with what the prompt asks for and the way
+// on; the points taken stay and the dialog waits on.
 TEST_F(RefusalTexts, AStrayWordAtThePointsPromptIsNamedByWhatItIs) {
   struct Case {
     const char* typed;
     const char* told;
   };
   const Case cases[] = {
-      {":cable_type", "Unknown option: :cable_type"},
-      {":no-such-option2", "Unknown option: :no-such-option2"},
-      {"1,2", "Invalid point: 1,2"},
-      {":1,2,3", "Invalid point: :1,2,3"},
-      {"abc", "Invalid point: abc"},
+      {":cable_type", "The option :cable_type was not taken: the cable dialog has no option :cable_type; it "},
+      {":no-such-option2",
+       "The option :no-such-option2 was not taken: the cable dialog has no option :no-such-option2; it "},
+      {"1,2", "The text 1,2 was not taken: the cable dialog "},
+      {":1,2,3", "The text :1,2,3 was not taken: the cable dialog "},
+      {"abc", "The text abc was not taken: the cable dialog "},
   };
+  const std::string asked = "asks here for a point of the cable's path, typed x,y,z; type a point as x,y,z";
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     host::message_log().clear();
     runtime().feed("rigid_cable " + q("/w" + std::to_string(++n)) + " 0,0,0 " + c.typed);
-    EXPECT_EQ(errors(), std::vector<std::string>{c.told});
+    EXPECT_EQ(errors(), std::vector<std::string>{c.told + asked});
     ASSERT_TRUE(running());
     EXPECT_EQ(run("(rows)"), "((0.0 0.0 0.0))");
     runtime().feed("cancel");

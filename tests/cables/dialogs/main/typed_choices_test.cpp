@@ -42,20 +42,30 @@ struct Typed {
 
 const Typed kTyped[] = {
     // A material the shape does not list, or no text at all.
-    {"round flat bare", ":cable_material 42", "42 is not a choice of Cable Mat'l", kMaterialPrompt, ":cable_material",
-     nullptr},
-    {"round flat bare", ":cable_material \"nosuchmat\"", "\"nosuchmat\" is not a choice of Cable Mat'l",
+    {"round flat bare", ":cable_material 42",
+     "The number 42 was not taken: the cable dialog asks here for Cable Mat'l, CHOICES; type CHOICES, or :points to go "
+     "on adding points",
      kMaterialPrompt, ":cable_material", nullptr},
-    {"flat bare", ":cable_material \"PVC\"", "\"PVC\" is not a choice of Cable Mat'l", kMaterialPrompt,
-     ":cable_material", nullptr},
-    {"round flat bare", ":cable_material 42", "42 is not a choice of Cable Mat'l", kMaterialPrompt, ":cable_col",
-     nullptr},
+    {"round flat bare", ":cable_material \"nosuchmat\"",
+     "The name \"nosuchmat\" was not taken: the cable dialog asks here for Cable Mat'l, CHOICES; type CHOICES, or "
+     ":points to go on adding points",
+     kMaterialPrompt, ":cable_material", nullptr},
+    {"flat bare", ":cable_material \"PVC\"",
+     "The name \"PVC\" was not taken: the cable dialog asks here for Cable Mat'l, CHOICES; type CHOICES, or :points to "
+     "go on adding points",
+     kMaterialPrompt, ":cable_material", nullptr},
+    {"round flat bare", ":cable_material 42",
+     "The number 42 was not taken: the cable dialog asks here for Cable Mat'l, CHOICES; type CHOICES, or :points to go "
+     "on adding points",
+     kMaterialPrompt, ":cable_col", nullptr},
     // A choice is taken by the words its list shows: a material's name
     // unquoted, in any letter case; the build method by its label.
     {"round", ":cable_material silicone", "", "", ":cable_material", "\"Silicone\""},
     {"round", ":cable_material PVC", "", "", ":cable_material", "\"PVC\""},
-    {"flat bare", ":cable_material PVC", "PVC is not a choice of Cable Mat'l", kMaterialPrompt, ":cable_material",
-     nullptr},
+    {"flat bare", ":cable_material PVC",
+     "The text PVC was not taken: the cable dialog asks here for Cable Mat'l, CHOICES; type CHOICES, or :points to go "
+     "on adding points",
+     kMaterialPrompt, ":cable_material", nullptr},
     {"round flat bare", ":build_method AsAssy", "", kCableTopPrompt, ":build_method", ":ASSY"},
     {"round flat bare", ":build_method aspart", "", kCableTopPrompt, ":build_method", ":PART"},
     // "" (no material) is taken on every shape.
@@ -79,10 +89,18 @@ const Typed kTyped[] = {
      "or none",
      kConn1Prompt, ":conn1", nullptr},
     // The build method's choices are its own.
-    {"round flat bare", ":build_method :foo", ":foo is not a choice of Method", "Enter Method", ":build_method",
-     nullptr},
-    {"round", ":build_method 3", "3 is not a choice of Method", "Enter Method", ":build_method", nullptr},
-    {"round", ":build_method \"part\"", "\"part\" is not a choice of Method", "Enter Method", ":build_method", nullptr},
+    {"round flat bare", ":build_method :foo",
+     "The option :foo was not taken: the cable dialog has no option :foo; it asks here for Method, one of :part or "
+     ":assy; type one of :part or :assy, or :points to go on adding points",
+     "Enter Method", ":build_method", nullptr},
+    {"round", ":build_method 3",
+     "The number 3 was not taken: the cable dialog asks here for Method, one of :part or :assy; type one of :part or "
+     ":assy, or :points to go on adding points",
+     "Enter Method", ":build_method", nullptr},
+    {"round", ":build_method \"part\"",
+     "The name \"part\" was not taken: the cable dialog asks here for Method, one of :part or :assy; type one of :part "
+     "or :assy, or :points to go on adding points",
+     "Enter Method", ":build_method", nullptr},
     // A typed -0 is 0, in a length and in an angle.
     {"round flat bare", ":bend_rad -0", "", "", ":bend_rad", "0.0"},
     {"round flat bare", ":bend_rad -0.0", "", "", ":bend_rad", "0.0"},
@@ -95,8 +113,11 @@ bool typed_at(const Typed& t, const std::string& site) {
   return sites.find(" " + site + " ") != std::string::npos;
 }
 
+// SHAPE: the site's shape; CHOICES: its materials, as a refusal names them.
 std::string with_shape(std::string text, const std::string& shape) {
   if (std::size_t at = text.find("SHAPE"); at != std::string::npos) text.replace(at, 5, shape);
+  const std::string choices = shape == "Round" ? "one of PVC or Silicone" : "one of the choices of its list";
+  for (std::size_t at; (at = text.find("CHOICES")) != std::string::npos;) text.replace(at, 7, choices);
   return text;
 }
 

@@ -1,0 +1,187 @@
+#include "frame/typed_refusal.h"
+
+#include <utility>
+#include <vector>
+
+#include "host/plugin/dialog_run.h"
+#include "host/plugin/text.h"
+
+namespace frame {
+
+namespace {
+
+using host::dialogs::DialogRun;
+using host::dialogs::TypedRefusal;
+using host::dialogs::UiType;
+using host::dialogs::ValueType;
+using host::dialogs::VarDecl;
+using Kind = TypedRefusal::Kind;
+
+// A long text named in part, never cut inside a character.
+std::string named_part(const std::string& typed) {
+  std::size_t cut = 60;
+  if (typed.size() <= cut) return typed;
+  while (cut > 0 && (static_cast<unsigned char>(typed[cut]) & 0xC0) == 0x80) --cut;
+  return typed.substr(0, cut) + "...";
+}
+
+std::string title_of(const VarDecl& v) {
+  if (!v.long_name.empty()) return v.long_name;
+  return v.title.empty() ? host::dialogs::default_title(v.name) : v.title;
+}
+
+// An item of a range as typed: a keyword with its colon, a string's text.
+std::string item_as_typed(LAOBJ* item) {
+  if (lisp::is_cons(item)) item = lisp::car(item);
+  if (lisp::is_keyword(item)) return ":" + text::lower(lisp::symbol_name(item));
+  return lisp::princ(item);
+}
+
+std::string choices_of(DialogRun& run, const VarDecl& v) {
+  std::vector<std::string> items;
+  LAOBJ* set = run.range_items(v.name);
+  if (!lisp::is_nil(set)) {
+    for (const lisp::Ref& item : lisp::to_vector(set))
+      if (std::string typed = item_as_typed(item.get()); !typed.empty()) items.push_back(typed);
+  } else {
+    for (const host::dialogs::RangeChoice& c : v.range)
+      if (!c.keyword.empty()) items.push_back(v.type == ValueType::keyword ? ":" + c.keyword : c.keyword);
+  }
+  if (items.empty()) return "one of the choices of its list";
+  std::string text = "one of ";
+  for (std::size_t i = 0; i < items.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == items.size() ? " or " : ", ") + items[i];
+  return text;
+}
+
+// What a value of the field is, in a person's words.
+std::string kind_of(DialogRun& run, const VarDecl& v) {
+  if (v.ui == UiType::range) return choices_of(run, v);
+  switch (v.type) {
+    case ValueType::boolean:
+    case ValueType::grouped_boolean:
+      return ":on or :off";
+    case ValueType::length:
+      return "a length";
+    case ValueType::angle:
+      return "an angle";
+    case ValueType::number:
+    case ValueType::scale:
+      return "a number";
+    case ValueType::integer:
+      return "a whole number";
+    case ValueType::point_3d:
+    case ValueType::measure_point:
+      return "a point as x,y,z";
+    case ValueType::measure_vector:
+      return "a vector as x,y,z";
+    case ValueType::part_assembly:
+    case ValueType::part_incl_new:
+      return "a part, picked or named in quotes";
+    case ValueType::edge:
+      return "a pick of edges";
+    case ValueType::filename:
+      return "a file name in quotes";
+    case ValueType::rgb_color:
+      return "a colour as r,g,b (each 0 to 255), a whole number or none";
+    case ValueType::keyword:
+      return "a keyword";
+    case ValueType::list:
+      return "a list";
+    default:
+      return "a text";
+  }
+}
+
+bool numeric(ValueType t) {
+  return t == ValueType::length || t == ValueType::angle || t == ValueType::number || t == ValueType::integer ||
+         t == ValueType::scale;
+}
+
+// An option of the dialog that takes a number and can be entered now.
+std::string numeric_option(DialogRun& run) {
+  for (const VarDecl& v : run.decl().vars)
+    if (numeric(v.type) && (v.ui == UiType::toggle_data || v.ui == UiType::scale) && v.field_type != "info" &&
+        run.enabled(v.name) && run.visible(v.name))
+      return ":" + v.name;
+  return {};
+}
+
+}  // namespace
+
+std::string typed_not_taken(const TypedRefusal& t) {
+  const std::string typed = named_part(t.typed);
+  switch (t.kind) {
+    case Kind::point:
+      return "The point " + typed + " was not added";
+    case Kind::number:
+      return "The number " + typed + " was not taken";
+    case Kind::name:
+      return "The name " + typed + " was not taken";
+    case Kind::option:
+      return "The option " + typed + " was not taken";
+    case Kind::word:
+      break;
+  }
+  return "The text " + typed + " was not taken";
+}
+
+std::string asked_by_declaration(DialogRun& run, const std::string& variable) {
+  if (variable.empty()) return "an option";
+  const VarDecl* v = run.decl().find(variable);
+  if (!v) return "an option";
+  return title_of(*v) + ", " + kind_of(run, *v);
+}
+
+host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
+  return [ways = std::move(ways)](DialogRun& run, const TypedRefusal& t) -> std::string {
+    std::string asked = ways.asked ? ways.asked(run, t.variable) : std::string();
+    // A hidden field that reads no input of a person's (a value a caller
+    // hands over) keeps the runtime's words, unless the dialog words what it
+    // asks for.
+    const VarDecl* field = t.variable.empty() ? nullptr : run.decl().find(t.variable);
+    if (asked.empty() && field && field->ui == UiType::invisible && field->input.kind == host::dialogs::InputKind::none)
+      return {};
+    if (asked.empty()) asked = asked_by_declaration(run, t.variable);
+    std::string dialog = ways.dialog(run);
+    std::string why;
+    if (t.kind == Kind::option)
+      why = dialog + " has no option " + named_part(t.typed) + "; it asks here for " + asked;
+    else if (t.names_nothing)
+      why = "no item is named " + named_part(t.typed) + ", and " + dialog + " asks here for " + asked;
+    else
+      why = dialog + " asks here for " + asked;
+    std::string way;
+    if (t.kind == Kind::point && ways.point) way = ways.point(run, t);
+    if (way.empty() && t.kind == Kind::name && !t.names_nothing && ways.name) way = ways.name(run, t);
+    if (way.empty()) {
+      auto [input, purpose] = ways.back(run, t.variable);
+      // A number at the options: a value goes after its option.
+      if (t.kind == Kind::number && t.variable.empty())
+        if (std::string option = numeric_option(run); !option.empty())
+          return typed_not_taken(t) + ": " + why + "; type a value after its option, such as " + option + " " +
+                 named_part(t.typed) + (input.empty() ? "" : ", or " + input + " " + purpose);
+      // At a field, its value is the first way on.
+      const VarDecl* v = t.variable.empty() ? nullptr : run.decl().find(t.variable);
+      std::string value = v ? kind_of(run, *v) : std::string();
+      if (input.empty())
+        way = "type " + value;
+      else if (value.empty())
+        way = "type " + input + " " + purpose;
+      else
+        way = "type " + value + ", or " + input + " " + purpose;
+    }
+    return typed_not_taken(t) + ": " + why + "; " + way;
+  };
+}
+
+WaysOn ended_by_ok_or_cancel(std::string title) {
+  WaysOn w;
+  w.dialog = [title](DialogRun&) { return "the " + title + " dialog"; };
+  w.back = [](DialogRun&, const std::string&) {
+    return std::pair<std::string, std::string>("complete", "to end it (cancel ends it without its changes)");
+  };
+  return w;
+}
+
+}  // namespace frame
