@@ -348,7 +348,9 @@ TEST_F(RigidCableCommands, EveryPointsCommandPutsTheMiniToolbarBack) {
   ASSERT_TRUE(offers_insert());
   runtime().feed(":cable_points :no-such");
   ASSERT_EQ(errors().size(), 1u);
-  EXPECT_EQ(errors().front(), "Unknown CABLE_POINTS option NO-SUCH");
+  EXPECT_EQ(errors().front(),
+            "The option :no-such was not taken: the points table has no command :no-such (it takes :delete, :clear, "
+            ":edit, :convert-to-polyline and the like); point input goes on: type a point as x,y,z");
   EXPECT_FALSE(offers_insert());
   // The last point picked selects its row, the end of a spline.
   step("(kro-write-subpoints-to-ltab 2 (list (pt 150 50 0) (pt 100 100 0)) :s-type :spline-arc)");

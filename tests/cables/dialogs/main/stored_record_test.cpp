@@ -805,7 +805,7 @@ TEST_F(StoredRecord, ADamagedComponentEntryDamagesOnlyItself) {
   std::vector<std::string> shown = errors();
   ASSERT_EQ(shown.size(), 2u) << testing::PrintToString(shown);
   EXPECT_NE(shown.front().find("distance of component Comp1 (clip)"), std::string::npos) << shown.front();
-  EXPECT_NE(shown.back().find("its stored components are not the components its solid was built with"),
+  EXPECT_NE(shown.back().find("The cable is stored without a component its solid was built with: component 2 (clip)"),
             std::string::npos)
       << shown.back();
   runtime().feed("complete");
