@@ -192,7 +192,9 @@ void check_modified_after_ok(const Session& s, const std::string& cable, std::si
   const auto& log = host::message_log().entries();
   bool modified = false;
   for (std::size_t i = from; i < log.size(); ++i)
-    modified = modified || (log[i].kind == host::MessageKind::status && log[i].text == "Modified: " + cable);
+    modified =
+        modified || (log[i].kind == host::MessageKind::status &&
+                     (log[i].text == "Modified: " + cable || log[i].text.rfind("Modified: " + cable + "/", 0) == 0));
   if (!modified) return;
   lisp::Ref state = cables_call("FUZZ-CABLE-STATE", {lisp::string(cable)});
   if (lisp::is_string(state.get()) && lisp::to_utf8(state.get()) == s.found_state)
