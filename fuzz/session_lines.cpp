@@ -169,8 +169,9 @@ bool all_components_built() {
 
 // The stored cable the main dialog holds now, where it took another since
 // the last line: noted as found, with its record and solid, and nothing
-// typed since.
-void note_cable_taken(Session& s) {
+// typed since where the line did no more than take it (a click, or the
+// cable named).
+void note_cable_taken(Session& s, const std::string& line) {
   const Action* main = main_dialog();
   if (!main) return;
   const DialogRun& m = *static_cast<const DialogAction*>(main);
@@ -179,9 +180,12 @@ void note_cable_taken(Session& s) {
   lisp::Ref name = cables_call("FUZZ-PART-NAME", {part.get()});
   if (!lisp::is_string(name.get()) || lisp::to_utf8(name.get()) == s.found_cable) return;
   s.found_cable = lisp::to_utf8(name.get());
+  // A cable a build in this run made (or that a build may have changed
+  // before it was taken) is not weighed: its part is the run's.
   lisp::Ref state = cables_call("FUZZ-CABLE-STATE", {name.get()});
-  s.found_state = lisp::is_string(state.get()) ? lisp::to_utf8(state.get()) : std::string();
-  s.typed_since_kept = 0;
+  s.found_state = lisp::is_string(state.get()) && !s.built ? lisp::to_utf8(state.get()) : std::string();
+  static const std::regex only_taken(R"re(^\s*(rigid_cable\s+)?(:cable_part\s+)?("[^"]*"|pick [-0-9.,e]+)\s*$)re");
+  s.typed_since_kept = !line.empty() && (line[0] == '(' || std::regex_match(line, only_taken)) ? 0 : 1;
 }
 
 // OK just ended the main dialog on the cable named: "Modified" only where
@@ -232,8 +236,9 @@ void run_line(Session& s, const std::string& typed) {
       s.digest = digest;
       s.built = s.build_done = false;
       s.found_cable.clear();
+      s.typed_since_kept = 1;
     }
-    note_cable_taken(s);
+    note_cable_taken(s, line);
     // The session's unit switched between commands: the cable just ended by
     // OK is still the one its round trip opens next.
     if (idle && r.ok && line.find("host-set-user-units") != std::string::npos) s.ok_cable = just_ok;
@@ -251,6 +256,7 @@ void run_line(Session& s, const std::string& typed) {
     s.built = s.build_done = false;
     s.kept_cable.clear();
     s.found_cable.clear();
+    s.typed_since_kept = 1;  // what the line types beside the command counts
   }
   // A command that ends the dialogs: what the main dialog's ending claims
   // is weighed against what was typed since its cable was taken or built.
@@ -396,7 +402,7 @@ void run_line(Session& s, const std::string& typed) {
         s.ok_cable = cable;
     }
   }
-  note_cable_taken(s);
+  note_cable_taken(s, line);
   // A line that started the dialog on the part it names and ended it by OK.
   static const std::regex started(R"re(^rigid_cable "(/[^"]+)" .* complete$)re");
   std::smatch named;
