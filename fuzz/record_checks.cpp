@@ -239,6 +239,17 @@ constexpr const char* kRecordLisp = R"LISP(
                   (every (lambda (a b) (fuzz-alike (fuzz-placement a) (fuzz-placement b))) stored entered))
        (format nil "~D entered ~S, the record lists ~D ~S" (length entered) (mapcar #'fuzz-placement entered)
                (length stored) (mapcar #'fuzz-placement stored))))))
+;; The cable named as OK or an ending may change it: its record, and each
+;; member of its solid (the part itself for a cable built as one part) by
+;; kind, volume and where it stands; NIL where there is no such part.
+(defun fuzz-cable-state (name &aux (*print-pretty* nil))
+  (let ((o (and (stringp name) (plusp (length name)) (ignore-errors (host-pathname-to-obj name)))))
+    (and o (prin1-to-string
+            (list (ignore-errors (get-kro-cable-attr o :xform nil))
+                  (mapcar (lambda (c) (list (ignore-errors (kro-inq-comp-type-attr c))
+                                            (ignore-errors (round (* 1000 (host-inq-part-volume c))))
+                                            (ignore-errors (xyz-of (fuzz-origin c)))))
+                          (if (host-inq-part-p o) (list o) (host-inq-obj-children o))))))))
 ;; The parts of the model that carry a cable record.
 (defun fuzz-cable-names ()
   (loop for c in (ignore-errors (host-inq-obj-children (host-pathname-to-obj "/")))

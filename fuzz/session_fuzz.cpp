@@ -36,6 +36,9 @@
 //   every session, and wherever a session saves and opens it;
 // - a cable opened right after its OK shows no message, and OK with no
 //   change right after that says nothing and leaves the model digest;
+// - OK says "Modified" only where the record or the solid of the cable is
+//   not as the dialog took it, and a command that ends the dialog right
+//   after the cable was taken or built claims no change not kept;
 // - no prompt is made from a field's name ("Enter Insert_Point") or asks
 //   to enter a switch ("Enter Mfg Rules"): the field says what to give.
 // (The checks of a line: session_lines.h, record_checks.h.)
@@ -151,6 +154,9 @@ void reopen(Session& s, Typist& typist, bool other_unit = false) {
   run_line(s, "rigid_cable \"" + s.ok_cable + "\"");
   if (switched && s.reopened) tell('C', kOtherUnitReopen);
   if (!runtime().running().empty() && typist.chance(60)) run_line(s, "complete");
+  // Now and then ended by a command instead: nothing was typed.
+  else if (!runtime().running().empty() && typist.chance(10))
+    run_line(s, typist.one<std::string>({"KRO_SETTINGS", "MITL_SETTINGS"}));
 }
 
 // One session made from its seed. Each starts from an empty model, so that
@@ -181,6 +187,12 @@ void session(std::uint64_t seed, std::size_t run) {
     if (runtime().running().empty() &&
         (!from_browser || !lisp::is_nil(cables_call("FUZZ-CABLE-RECORD-P", {lisp::string(part)}).get())))
       finding("opening a changed stored record left no dialog running");
+    // Now and then ended at once by a command: nothing was typed, so the
+    // ending claims no change not kept.
+    if (!runtime().running().empty() && typist.chance(10)) {
+      run_line(s, typist.one<std::string>({"KRO_SETTINGS", "MITL_SETTINGS"}));
+      for (int i = 0; i < 4 && !runtime().running().empty(); ++i) run_line(s, "cancel");
+    }
     // Now and then every reader in turn: Build, OK, the cable opened and
     // OK'd again, which says nothing: the first OK stored what it built.
     if (typist.chance(40)) {

@@ -167,6 +167,44 @@ bool all_components_built() {
   return lisp::is_nil(cables_call("GET-KRO-VAR", {lisp::keyword("COMPS-TAKEN-BACK")}).get());
 }
 
+// The stored cable the main dialog holds now, where it took another since
+// the last line: noted as found, with its record and solid, and nothing
+// typed since where the line did no more than take it (a click, or the
+// cable named).
+void note_cable_taken(Session& s, const std::string& line) {
+  const Action* main = main_dialog();
+  if (!main) return;
+  const DialogRun& m = *static_cast<const DialogAction*>(main);
+  lisp::Ref part(m.get("cable_part"));
+  if (lisp::is_string(part.get()) || lisp::is_nil(part.get())) return;
+  lisp::Ref name = cables_call("FUZZ-PART-NAME", {part.get()});
+  if (!lisp::is_string(name.get()) || lisp::to_utf8(name.get()) == s.found_cable) return;
+  s.found_cable = lisp::to_utf8(name.get());
+  // A cable a build in this run made (or that a build may have changed
+  // before it was taken) is not weighed: its part is the run's.
+  lisp::Ref state = cables_call("FUZZ-CABLE-STATE", {name.get()});
+  s.found_state = lisp::is_string(state.get()) && !s.built ? lisp::to_utf8(state.get()) : std::string();
+  static const std::regex only_taken(R"re(^\s*(rigid_cable\s+)?(:cable_part\s+)?("[^"]*"|pick [-0-9.,e]+)\s*$)re");
+  s.typed_since_kept = !line.empty() && (line[0] == '(' || std::regex_match(line, only_taken)) ? 0 : 1;
+}
+
+// OK just ended the main dialog on the cable named: "Modified" only where
+// its record or its solid are not as the dialog found them (a record the
+// session changed by hand may show in faces only, and is not weighed).
+void check_modified_after_ok(const Session& s, const std::string& cable, std::size_t from) {
+  if (s.record_changed || cable.empty() || cable != s.found_cable || s.found_state.empty()) return;
+  const auto& log = host::message_log().entries();
+  bool modified = false;
+  for (std::size_t i = from; i < log.size(); ++i)
+    modified =
+        modified || (log[i].kind == host::MessageKind::status &&
+                     (log[i].text == "Modified: " + cable || log[i].text.rfind("Modified: " + cable + "/", 0) == 0));
+  if (!modified) return;
+  lisp::Ref state = cables_call("FUZZ-CABLE-STATE", {lisp::string(cable)});
+  if (lisp::is_string(state.get()) && lisp::to_utf8(state.get()) == s.found_state)
+    finding("OK said \"Modified\" where neither the record nor the solid of " + cable + " changed");
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ one line
@@ -184,6 +222,7 @@ void run_line(Session& s, const std::string& typed) {
   std::size_t from = host::message_log().entries().size();
   Kept kept = keep_before();
   if (!line.empty() && line[0] == '(') {  // a click on a table, a pick: the person's hand
+    if (main_dialog()) ++s.typed_since_kept;
     bool idle = runtime().running().empty();
     std::string digest = idle ? host::model().digest() : "";
     lisp::Result r = lisp::eval_string(line, false);
@@ -196,7 +235,10 @@ void run_line(Session& s, const std::string& typed) {
     if (idle && main_dialog()) {  // a click that started the dialog (the structure browser's entry)
       s.digest = digest;
       s.built = s.build_done = false;
+      s.found_cable.clear();
+      s.typed_since_kept = 1;
     }
+    note_cable_taken(s, line);
     // The session's unit switched between commands: the cable just ended by
     // OK is still the one its round trip opens next.
     if (idle && r.ok && line.find("host-set-user-units") != std::string::npos) s.ok_cable = just_ok;
@@ -213,7 +255,14 @@ void run_line(Session& s, const std::string& typed) {
     s.digest = host::model().digest();
     s.built = s.build_done = false;
     s.kept_cable.clear();
+    s.found_cable.clear();
+    s.typed_since_kept = 1;  // what the line types beside the command counts
   }
+  // A command that ends the dialogs: what the main dialog's ending claims
+  // is weighed against what was typed since its cable was taken or built.
+  static const std::regex ending_command(R"re(^\s*(kro_settings|mitl_settings)\s*$)re", std::regex::icase);
+  const bool ending_by_command = main_dialog() && std::regex_match(line, ending_command);
+  if (main_dialog()) ++s.typed_since_kept;
   // The state a refusal must leave alone, and what OK must leave behind.
   DialogAction* dialog = innermost_dialog();
   const Action* main = main_dialog();
@@ -284,6 +333,11 @@ void run_line(Session& s, const std::string& typed) {
       finding("OK with no change right after the cable was opened changed the model");
   }
 
+  if (ending_by_command && !main_dialog() && s.typed_since_kept == 1)
+    for (const std::string& said : host::message_log().texts(host::MessageKind::message))
+      if (said.find("that were not built were not kept") != std::string::npos ||
+          said.find(" was not built: ") != std::string::npos)
+        finding("an ending claims a change not kept where none was typed: " + said);
   bool error = check_messages(from, line);
   if (may_build && !cable.empty() && builds_so_far() > builds_before) check_entries_kept(cable, entered.get());
   check_panels(line);
@@ -302,8 +356,10 @@ void run_line(Session& s, const std::string& typed) {
   }
   if (line.find(":build_cbl") != std::string::npos && main && running(main) &&
       host::message_log().texts(host::MessageKind::error).size() == errors_before &&
-      lisp::is_nil(cables_call("GET-CABLE-VAR", {lisp::keyword("NEED_BUILD")}).get()))
+      lisp::is_nil(cables_call("GET-CABLE-VAR", {lisp::keyword("NEED_BUILD")}).get())) {
     s.build_done = true;
+    s.typed_since_kept = 0;
+  }
   // What the dialog holds after a Build, built or not: a cable with a solid
   // stands until the person undoes it, whatever the build's questions were
   // answered, so cancel or a command that ends the dialog keeps it.
@@ -339,12 +395,14 @@ void run_line(Session& s, const std::string& typed) {
                   "\": " + lisp::prin1(volume.get()));
       }
       check_record_after_ok(cable, s.record_changed);
+      check_modified_after_ok(s, cable, from);
       check_record_vs_solid(cable, "OK stored");
       lisp::Ref volume = cables_call("FUZZ-CABLE-VOLUME", {lisp::string(cable)});
       if (lisp::is_real(volume.get()) && lisp::to_double(volume.get()) > 0 && all_components_built())
         s.ok_cable = cable;
     }
   }
+  note_cable_taken(s, line);
   // A line that started the dialog on the part it names and ended it by OK.
   static const std::regex started(R"re(^rigid_cable "(/[^"]+)" .* complete$)re");
   std::smatch named;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cables/build/path_services.h"
+#include "cables/model/built_stamp.h"
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/component_positions.h"
@@ -255,17 +256,31 @@ std::string entry_label(long long n, LAOBJ* entry) {
 }
 
 // The person is told which components the build left out after a no, each
-// by its number and name.
+// by its number and name: an entry that stands as the earlier build placed
+// it (at its number, placed alike) is not left out, and is not named.
 void tell_left_out(LAOBJ* comp_list, LAOBJ* standing) {
   std::vector<std::string> labels;
   long long n = 0;
-  for (LAOBJ* l = comp_list; lisp::is_cons(l); l = lisp::cdr(l)) labels.push_back(entry_label(++n, lisp::car(l)));
+  LAOBJ* stood = standing;
+  for (LAOBJ* l = comp_list; lisp::is_cons(l); l = lisp::cdr(l)) {
+    ++n;
+    bool stands = false;
+    if (lisp::is_cons(stood)) {
+      lisp::Ref entry(lisp::list({lisp::car(l)}));
+      lisp::Ref earlier(lisp::list({lisp::car(stood)}));
+      stands = built_stamp::same_components(entry, earlier);
+    }
+    if (lisp::is_cons(stood)) stood = lisp::cdr(stood);
+    if (!stands) labels.push_back(entry_label(n, lisp::car(l)));
+  }
   std::string named;
   for (std::size_t i = 0; i < labels.size(); ++i)
     named += (i == 0 ? "" : i + 1 == labels.size() ? " and " : ", ") + labels[i];
   std::string text =
-      "The cable was built without the components of its list, as the question was answered :no: " + named +
-      (labels.size() == 1 ? " was" : " were") + " left out";
+      labels.empty()
+          ? "The cable was built without placing its components anew, as the question was answered :no"
+          : "The cable was built without the components of its list, as the question was answered :no: " + named +
+                (labels.size() == 1 ? " was" : " were") + " left out";
   if (!lisp::is_nil(standing)) text += "; the components of its earlier build stand as they were";
   host_call("HOST-DISPLAY-MESSAGE", {lisp::string(text)});
 }

@@ -711,3 +711,26 @@ void change_in_solid(LAOBJ* part, const std::function<bool()>& change) {
 }
 
 }  // namespace cables::built_stamp
+
+namespace cables::built_stamp {
+
+LAOBJ* solid_now(LAOBJ* part) {
+  lisp::Ref held(part);
+  if (!is_sel_item(held)) return lisp::nil();
+  lisp::Ref volume(solid_volume(held));
+  lisp::Ref centre(solid_centre(held));
+  return lisp::list({volume, centre, solid_members::kinds(held)});
+}
+
+bool same_solid(LAOBJ* a, LAOBJ* b) {
+  if (!lisp::is_cons(a) || !lisp::is_cons(b)) return lisp::is_nil(a) && lisp::is_nil(b);
+  LAOBJ* va = lisp::nth(a, 0);
+  LAOBJ* vb = lisp::nth(b, 0);
+  if (lisp::is_real(va) != lisp::is_real(vb) || (lisp::is_real(va) && !same_volume(va, vb))) return false;
+  LAOBJ* ca = lisp::nth(a, 1);
+  LAOBJ* cb = lisp::nth(b, 1);
+  if (lisp::is_nil(ca) != lisp::is_nil(cb) || (!lisp::is_nil(ca) && !same_centre(ca, cb))) return false;
+  return lisp::equal(lisp::nth(a, 2), lisp::nth(b, 2));
+}
+
+}  // namespace cables::built_stamp

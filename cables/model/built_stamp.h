@@ -97,6 +97,14 @@ std::vector<std::string> missing_members(LAOBJ* part);
 // difference, no member of its assembly missing, and a solid there.
 bool holds_built_solid(LAOBJ* part);
 
+// The solid of part as it stands, to be weighed against itself later: the
+// volume and centre of mass of its cable solid and the kinds of the members
+// of its assembly (NIL for no part).
+LAOBJ* solid_now(LAOBJ* part);
+// Whether two answers of solid_now are one solid's: a solid built again as
+// it was is the same solid.
+bool same_solid(LAOBJ* a, LAOBJ* b);
+
 // Whether the cable state holds a shape, size, profile angle, connector,
 // component placement or build method other than the ones the solid of part
 // was built with (its stamp says): what OK would store then was not built.

@@ -42,7 +42,11 @@ set(cases
     "planted_host_text.txt|a message is a host refusal, not in the cable's words: Error: The normal is a null vector"
     # Points at one place, inserted or edited so: the preview skips their
     # segment in silence.
-    "good_coincident_points.txt|")
+    "good_coincident_points.txt|"
+    # Cables opened due for a build (entries declined, a stored radius
+    # changed, one OK refuses), ended at once by a command or by OK: no
+    # change not kept is claimed, and OK says "Modified" only for a change.
+    "good_endings.txt|")
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 file)

@@ -619,6 +619,8 @@ void declare() {
     // Rows kept selected for a point of an earlier run are no rows of this one.
     set_kro_var(kw("HIGHLIGHT-POINT"), lisp::nil());
     md::init_action(run);
+    // What the dialog holds as it starts is what its endings weigh against.
+    md::note_held_as_kept(run);
     // A method typed that is no choice leads to the top prompt.
     run.set_range("build_method", lisp::list({lisp::list({kw("PART"), kw("LABEL"), lisp::string("AsPart")}),
                                               lisp::list({kw("ASSY"), kw("LABEL"), lisp::string("AsAssy")})}));

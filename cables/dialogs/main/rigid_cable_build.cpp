@@ -68,7 +68,9 @@ bool still_in_model(LAOBJ* item) {
   return !lisp::is_nil(item) && lisp::is_string(host_call("HOST-INQ-OBJ-PATHNAME", {item}));
 }
 
-// The run local that keeps the cable part as the dialog found it.
+// The run local that keeps the cable part as the dialog found it: its
+// record and its solid, whether or not they were found to agree. What OK
+// changed is weighed against it.
 constexpr const char* kFound = "cable-as-found";
 // The run local that keeps the cable part as the run's checkpoint keeps it:
 // as found, or as the last build in the run made it. An ending returns the
@@ -88,21 +90,31 @@ lisp::Ref noted_record(DialogRun& run, LAOBJ* part, const char* local) {
 // The record the dialog found the part with.
 lisp::Ref found_record(DialogRun& run, LAOBJ* part) { return noted_record(run, part, kFound); }
 
-// The part's pathname and a copy of its record, as a run local keeps them.
+// The part's pathname, a copy of its record and the measures of its solid,
+// as a run local keeps them.
 lisp::Ref noted_now(LAOBJ* part) {
   lisp::Ref held(part);
   lisp::Ref record(frame::call(frame::cl("COPY-TREE"), {cable_obj_p(held)}));
-  return lisp::Ref(lisp::list({host_call("HOST-INQ-OBJ-PATHNAME", {held}), record}));
+  lisp::Ref solid(built_stamp::solid_now(held));
+  return lisp::Ref(lisp::list({host_call("HOST-INQ-OBJ-PATHNAME", {held}), record, solid}));
 }
 
-// Whether the cable part now is the one the dialog found, built again as
-// it was: the same pathname, a record of the same meaning and the solid
-// that record describes. A rebuild of an identical cable is no change.
+// Whether the dialog noted the part as it found it (the same pathname).
+bool found_noted(DialogRun& run, LAOBJ* part) { return !lisp::is_nil(found_record(run, part)); }
+
+// Whether the cable part now is the one the dialog found: the same
+// pathname, a record of the same meaning (its build's stamp with it) and
+// a solid of the same measures and members. A rebuild of an identical
+// cable is no change; one that made the solid its record describes out of
+// another (a member missing, another cable's solid) is.
 bool as_found(DialogRun& run, LAOBJ* part) {
   lisp::Ref found(found_record(run, part));
   if (lisp::is_nil(found)) return false;
+  lisp::Ref noted(run.local(kFound));
   lisp::Ref record(cable_obj_p(part));
-  return stored_values::same_meaning(record, found) && built_stamp::holds_built_solid(part);
+  lisp::Ref solid(built_stamp::solid_now(part));
+  return stored_values::same_meaning(record, found) &&
+         built_stamp::same_solid(solid, lisp::car(lisp::cdr(lisp::cdr(noted))));
 }
 
 // The dialog takes the cable built: it is due no build, the part current
@@ -133,35 +145,69 @@ void take_built_cable(DialogRun& run, const lisp::Ref& built, const lisp::Ref& c
   }
   // The dialog edits the part built, with its data as entered: read back
   // from the part, they would lose what was left out. What the build made
-  // stands all the same: cancel returns to it.
+  // stands all the same: cancel returns to it. The dialog holds the cable
+  // as its record's part (an assembly, not its cable member).
   set_cable_state(run, true);
-  run.set("cable_part", built);
+  lisp::Ref cable(kcall("FIND-KRO-CABLE-OBJ", {built}));
+  run.set("cable_part", is_sel_item(cable) ? cable : built);
   run.value_to_gui("cable_part");
   hold_members(run);
+}
+
+// The run local that keeps what the dialog held where the run's checkpoint
+// was taken (the cable opened, or built): the cable part's pathname, the
+// cable state but for the build's flag and the fields OK alone stores, and
+// the rows of the points table. What was typed since is what it holds now
+// that differs.
+constexpr const char* kHeld = "cable-held-as-kept";
+
+// The fields OK alone stores (no build is due for them), and the build's
+// flag, which is the run's: not weighed as what the dialog holds.
+constexpr const char* kNotHeld[] = {"NEED_BUILD", "CREATOR", "CREATE_DATE", "PART_REV"};
+
+lisp::Ref held_now() {
+  lisp::Ref vars(frame::call(frame::cl("COPY-TREE"), {kvalue("*CABLE-VARS*")}));
+  for (const char* key : kNotHeld) vars = lisp::Ref(lisp::plist_put(vars, kw(key), lisp::nil()));
+  std::vector<lisp::Ref> rows;
+  for (long long i = 0, n = table_rows(); i < n; ++i)
+    rows.emplace_back(host_call("HOST-READ-LOGICAL-TABLE-ROW", {kvalue("*KRO-POINTS-TABLE*"), kw("ROW"),
+                                                                lisp::integer(i), kw("UNITS"), kw("INTERNAL")}));
+  lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
+  lisp::Ref path(is_sel_item(part) ? host_call("HOST-INQ-OBJ-PATHNAME", {part}) : lisp::nil());
+  return lisp::Ref(lisp::list({path, vars, frame::call(frame::cl("COPY-TREE"), {lisp::list(rows)})}));
+}
+
+// Whether the dialog holds what it held where the run's checkpoint was
+// taken, and the cable's record is as the checkpoint keeps it: nothing was
+// typed since that an ending would lose (a value typed back to what it was
+// is no change).
+bool holds_as_kept(DialogRun& run) {
+  lisp::Ref kept(run.local(kHeld));
+  if (!lisp::is_cons(kept) || !frame::truthy(frame::call(frame::cl("EQUALP"), {held_now(), kept}))) return false;
+  lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
+  if (!is_sel_item(part) || !lisp::is_cons(cable_obj_p(part))) return true;
+  lisp::Ref record(noted_record(run, part, kKept));
+  return !lisp::is_nil(record) && stored_values::same_meaning(lisp::Ref(cable_obj_p(part)), record);
 }
 
 // The cable as the build just made it is the one the run's checkpoint keeps.
 void note_cable_as_built(DialogRun& run) {
   lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
   run.set_local(kKept, is_sel_item(part) ? noted_now(part).get() : lisp::nil());
-}
-
-// Whether the record of the part differs in meaning from the one the dialog
-// found it with: a field that wrote the record while the dialog ran (a
-// colour recolours the faces at once) changed the cable as much as OK does.
-bool record_changed_since_found(DialogRun& run, LAOBJ* part, const lisp::Ref& record) {
-  lisp::Ref found(found_record(run, part));
-  return !lisp::is_nil(found) && !stored_values::same_meaning(record, found);
+  note_held_as_kept(run);
 }
 
 }  // namespace
 
-void note_cable_as_found(DialogRun& run, LAOBJ* part, bool holds_built_solid) {
+void note_held_as_kept(DialogRun& run) { run.set_local(kHeld, held_now()); }
+
+void note_cable_as_found(DialogRun& run, LAOBJ* part, bool /*holds_built_solid*/) {
   lisp::Ref held(part);
   lisp::Ref noted;
   if (is_sel_item(held) && lisp::is_cons(cable_obj_p(held))) noted = noted_now(held);
-  run.set_local(kFound, holds_built_solid ? noted : lisp::Ref(lisp::nil()));
-  // The checkpoint keeps the cable as found, built or due for a build.
+  // Found as it is, built or due for a build: OK is weighed against it.
+  run.set_local(kFound, noted);
+  // The checkpoint keeps the cable as found.
   run.set_local(kKept, noted);
 }
 
@@ -400,14 +446,17 @@ lisp::Ref do_it(DialogRun& run) {
     before = lisp::Ref(is_sel_item(part) ? kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}) : lisp::nil());
   if (!as_stored)
     guarded([] { write_as_built([] { kcall("KRO-ATTACH-CABLE-DATA", {kw("CABLE-VAR"), kw("PROP_LIST")}); }); });
-  // The part is marked modified only for a change made to it: a build in
-  // this run that made another cable than the dialog found, or stored data
-  // OK (or a field while the dialog ran) wrote anew.
+  // The part is marked modified only for a change made to it: its record
+  // or its solid as OK leaves them are not as the dialog found them, however
+  // they came to be so (a build in the run or at OK, a field that wrote at
+  // once, faces recoloured). A part the dialog noted nothing of (it held no
+  // record) is weighed by what OK and the run's builds did.
   if (existed && is_sel_item(part)) {
     lisp::Ref after(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}));
-    bool changed = recoloured || (frame::truthy(run.local("built-in-run")) && !as_found(run, part)) ||
-                   !frame::truthy(frame::call(frame::cl("EQUALP"), {before, after})) ||
-                   record_changed_since_found(run, part, after);
+    bool changed =
+        recoloured || (found_noted(run, part) ? !as_found(run, part)
+                                              : frame::truthy(run.local("built-in-run")) ||
+                                                    !frame::truthy(frame::call(frame::cl("EQUALP"), {before, after})));
     if (changed)
       guarded([&] {
         lisp::call_checked(frame::sym("PERS", "SET-PATH-MODIFIED"),
@@ -484,14 +533,24 @@ namespace {
 
 // What the ending loses of the cable: its points or changes not built, the
 // fields OK alone stores that were typed; empty when nothing.
+// A change is not kept only where one was typed since the run's
+// checkpoint and not built: a build due that the opening found (a record
+// changed after its build, entries declined) loses nothing the ending does
+// not keep. A cable is named by its record's part (an assembly, never its
+// cable member).
 std::string cable_not_kept(DialogRun& run, const std::string& ended) {
   const long long rows = table_rows();
-  const bool unbuilt = rows > 0 && frame::truthy(get_cable_var(kw("NEED_BUILD"))) && !nothing_unbuilt(run);
+  const bool unbuilt =
+      rows > 0 && frame::truthy(get_cable_var(kw("NEED_BUILD"))) && !holds_as_kept(run) && !nothing_unbuilt(run);
   const std::vector<std::string> typed = fields_not_kept(run);
   if (!unbuilt && typed.empty()) return {};
   const std::string fields = typed.empty() ? std::string() : "the " + listed(typed) + " typed";
   const std::string were = typed.size() == 1 ? " was" : " were";
-  LAOBJ* part = run.get("cable_part");
+  lisp::Ref part(run.get("cable_part"));
+  if (is_sel_item(part)) {
+    lisp::Ref cable(kcall("FIND-KRO-CABLE-OBJ", {part}));
+    if (is_sel_item(cable)) part = cable;
+  }
   if (is_sel_item(part)) {
     LAOBJ* path = host_call("HOST-INQ-OBJ-PATHNAME", {part});
     const std::string name = lisp::is_string(path) ? lisp::to_utf8(path) : "the cable";
@@ -500,7 +559,7 @@ std::string cable_not_kept(DialogRun& run, const std::string& ended) {
     const std::string changes = "the changes to " + name + " that were not built were not kept";
     return ended + changes + (fields.empty() ? std::string() : ", nor " + fields) + stays;
   }
-  const std::string named = lisp::is_string(part) ? lisp::to_utf8(part) : "";
+  const std::string named = lisp::is_string(part) ? lisp::to_utf8(part.get()) : "";
   const std::string name = named.find_first_not_of(" \t") == std::string::npos ? "" : " " + named;
   if (!unbuilt) return ended + fields + " for the cable" + name + were + " not kept";
   if (!fields.empty()) {

@@ -50,11 +50,17 @@ LAOBJ* build_rigid_cable(DialogRun& run);
 // built), so that a refused value leaves the model as it was.
 std::string record_refusal_now();
 // Notes the cable part as the dialog found it, when it reads the part's
-// record: its pathname and record, where the part holds the solid that
-// record was built as (holds_built_solid, as the reading weighed it;
-// otherwise nothing: any build then changes it). OK reports no change for
-// a cable built again as it was found.
+// record: its pathname, its record and the measures of its solid, whether
+// or not that solid is the one its record was built as (holds_built_solid,
+// as the reading weighed it). OK reports a change only where the record or
+// the solid it leaves are not as found: a cable built again as it was
+// found is no change, one built out of another solid is.
 void note_cable_as_found(DialogRun& run, LAOBJ* part, bool holds_built_solid);
+// Notes what the dialog holds (the cable state, the points table) where
+// the run's checkpoint is taken: at the opening of a cable or the start,
+// and after a build. An ending claims a change not kept only where the
+// dialog holds other than that.
+void note_held_as_kept(DialogRun& run);
 // The push action of Build Cable.
 void push_build_cable(DialogRun& run);
 // OK: builds when a build is due, writes the cable's data and answers the

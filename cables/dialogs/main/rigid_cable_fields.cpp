@@ -345,6 +345,7 @@ void after_cable_part(DialogRun& run) {
   reset_user_vars(run, "CABLE_PART");
   set_cable_params(run, run.get("cable_part"), false);
   hold_members(run);
+  note_held_as_kept(run);
 }
 
 void after_cable_dia_vals(DialogRun& run) {

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "host/dialogs/action_runtime.h"
+#include "host/geometry/kernel_guard.h"
 #include "tests/cables/dialogs/main/main_dialog_fixture.h"
 #include "tests/support/modules.h"
+#include "tests/support/stored_records.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ class EndedByCommand : public test::MainDialog {
   }
   static std::vector<std::string> messages() { return host::message_log().texts(host::MessageKind::message); }
   static std::string digest() { return run("(host-model-digest)"); }
+  static std::string q(const std::string& s) { return "\"" + s + "\""; }
 };
 
 // The cable dialog holding points it has not built, ended by each command
@@ -375,6 +378,137 @@ TEST_F(EndedByCommand, TheFieldsOkAloneStoresAreNamedWhenNotKept) {
   runtime().feed("KRO_SETTINGS");
   EXPECT_EQ(messages(), std::vector<std::string>{});
   EXPECT_EQ(run("(list (first (kept-fields \"/e1\")) (fourth (kept-fields \"/e1\")))"), "(\"Someone\" \"B\")");
+}
+
+// Each way a run ends (a command, cancel, OK) after each kind of opening
+// (found, due for a build, entries declined, stored damage) and each kind of
+// step (none, a Build, a Build answered no, a refused Build or OK): an
+// ending claims a change not kept only where one was typed and not built,
+// names the cable by its record's part (an assembly, not its member), and
+// leaves the record and the solid as the run's checkpoint keeps them; OK
+// says "Modified" only where the record or the solid it leaves are not as
+// the dialog found them.
+TEST_F(EndedByCommand, EveryEndingSaysWhatChangedAfterEveryOpeningAndStep) {
+  load_helpers(test::kStoredRecordHelpers);
+  load_helpers(R"LISP(
+(defun cable-now (name) (list (stored-data name) (members name)))
+(defun damage-entry (name)
+  (let ((l (copy-tree (stored-prop name :comp-list)))) (setf (getf (first l) :dist_len) "x") (set-prop name :comp-list l)))
+)LISP");
+  const std::string clip =
+      ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance ";
+  const std::string clips = clip + "50 :accept " + clip + "120 :accept";
+  struct Opening {
+    const char* what;
+    std::string built;          // typed after the path at the cable's first build
+    std::string change;         // a form (NAME the cable) or a typed run, before the opening
+    std::string left_out = {};  // what OK right after the opening says it left out
+  };
+  const Opening openings[] = {
+      {"found", "", ""},
+      {"due for a build: a stored radius other than built", "", "(set-prop \"NAME\" :bend_rad 45)"},
+      {"due for a build: a stored radius 0", "", "(set-prop \"NAME\" :bend_rad 0)"},
+      {"a stored radius damaged", "", "(set-prop \"NAME\" :bend_rad \"abc\")"},
+      {"an assembly with an entry declined", ":build_method :assy " + clips,
+       "rigid_cable :cable_part \"NAME\" " + clip + "5 :yes :accept :build_cbl :no cancel",
+       "The cable was built without the components of its list, as the question was answered :no: component 3 "
+       "(clip) was left out; the components of its earlier build stand as they were"},
+      {"an assembly with an entry damaged", ":build_method :assy " + clips, "(damage-entry \"NAME\")"},
+  };
+  // What a step leaves typed: nothing, a change not built, or a change
+  // its build stores where the build is not refused (a stored radius 0
+  // refuses every build).
+  enum class Typed { nothing, not_built, built };
+  struct Step {
+    const char* what;
+    std::vector<std::string> lines;  // "!" plants a fault in the next sweep
+    Typed typed;
+  };
+  const Step steps[] = {
+      {"none", {}, Typed::nothing},
+      {"a Build", {":build_cbl"}, Typed::nothing},
+      {"a Build answered no", {clip + "5 :yes :accept", ":build_cbl :no"}, Typed::built},
+      {"a refused Build", {":bend_rad 40", "!", ":build_cbl"}, Typed::not_built},
+      {"a refused OK", {":bend_rad 40", "!", "complete"}, Typed::not_built},
+  };
+  // Each pair of an opening and a step ends by OK and by one of the others
+  // in turn: each of them follows every opening and every step.
+  enum class End { kro, mitl_after_a_point, cancel, ok };
+  int n = 0;
+  for (std::size_t i = 0; i < std::size(openings); ++i)
+    for (std::size_t j = 0; j < std::size(steps); ++j)
+      for (End end : {static_cast<End>((i + j) % 3), End::ok}) {
+        const Opening& o = openings[i];
+        const Step& st = steps[j];
+        const std::string name = "/k" + std::to_string(++n);
+        auto named = [&](std::string text) {
+          for (std::size_t at; (at = text.find("NAME")) != std::string::npos;) text.replace(at, 4, name);
+          return text;
+        };
+        SCOPED_TRACE(std::string(o.what) + ", " + st.what + ", ended " + std::to_string(static_cast<int>(end)));
+        root_current();
+        runtime().feed("rigid_cable \"" + name + "\" 0,0,0 200,0,0 200,150,0 " + o.built + " complete");
+        ASSERT_FALSE(running()) << testing::PrintToString(errors());
+        root_current();
+        type({named(o.change)});
+        runtime().reset();
+        root_current();
+        const std::string found = run("(cable-now " + q(name) + ")");
+        runtime().feed("rigid_cable :cable_part " + q(name));
+        ASSERT_TRUE(running());
+        for (const std::string& line : st.lines)
+          if (line == "!")
+            host::plant_kernel_fault(host::KernelFault::memory, "pipe_solid");
+          else
+            runtime().feed(line);
+        ASSERT_TRUE(running());
+        const std::string kept = run("(cable-now " + q(name) + ")");
+        if (st.typed == Typed::not_built) {
+          EXPECT_EQ(kept, found);
+        }
+        const bool unbuilt = st.typed == Typed::not_built || (st.typed == Typed::built && kept == found);
+        host::message_log().clear();
+        std::string said;
+        switch (end) {
+          case End::kro:
+            runtime().feed("KRO_SETTINGS");
+            if (unbuilt) said = "The cable dialog was ended by KRO_SETTINGS, and ";
+            break;
+          case End::mitl_after_a_point:
+            runtime().feed(":points 200,300,0");
+            host::message_log().clear();
+            runtime().feed("MITL_SETTINGS");
+            said = "The cable dialog was ended by MITL_SETTINGS, and ";
+            break;
+          case End::cancel:
+            runtime().feed("cancel");
+            break;
+          case End::ok:
+            runtime().feed("complete");
+            break;
+        }
+        if (end == End::ok) {
+          // OK refused (a stored radius 0) changes nothing; OK that ends
+          // the run says "Modified" where the record or solid changed.
+          const bool changed = !running() && run("(cable-now " + q(name) + ")") != found;
+          if (running()) {
+            EXPECT_EQ(run("(cable-now " + q(name) + ")"), kept);
+          }
+          const std::vector<std::string> status = host::message_log().texts(host::MessageKind::status);
+          if (j == 0) {
+            EXPECT_EQ(messages(),
+                      o.left_out.empty() ? std::vector<std::string>{} : std::vector<std::string>{o.left_out});
+          }
+          EXPECT_EQ(std::count(status.begin(), status.end(), "Modified: " + name), changed ? 1 : 0)
+              << testing::PrintToString(status);
+        } else {
+          if (!said.empty())
+            said += "the changes to " + name + " that were not built were not kept: " + name + " stays as it was";
+          EXPECT_EQ(messages(), said.empty() ? std::vector<std::string>{} : std::vector<std::string>{said});
+          EXPECT_EQ(run("(cable-now " + q(name) + ")"), kept);
+        }
+        runtime().reset();
+      }
 }
 
 // The offset dialog runs over the cable dialog: the cable dialog's panel
