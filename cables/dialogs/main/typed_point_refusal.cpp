@@ -98,8 +98,9 @@ host::dialogs::TypedRefusalWords typed_refused_in_main_dialog() {
   return frame::typed_refusal_words(std::move(w));
 }
 
-host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends, std::string then) {
+host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends, std::string then, OfferedWay offered) {
   frame::WaysOn w;
+  w.offered = std::move(offered);
   w.dialog = [](DialogRun& run) { return "the " + subdialog_title(run) + " dialog is open and"; };
   if (!then.empty()) then += " and ";
   w.back = [ok_ends](DialogRun& run, const std::string&) {

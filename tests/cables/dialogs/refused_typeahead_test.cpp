@@ -318,6 +318,17 @@ TEST_F(RefusedTypeAhead, TypedTextAPromptDoesNotTakeIsAnsweredWithAWayOn) {
   const std::string spline = "rigid_cable \"/t\" :cable_points :spline-mode 0,0,0 50,0,0 100,0,0 50,0,0";
   const std::string comp = ell + "|:comp_edit '(:action :add :row nil)";
   const std::string editor = four + "|(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))|:call_edit_point";
+  test::Restore keep;
+  keep.value("LUMO-CABLES", "*KRO-KEEP-CURRENT-PART*");
+  // A caller's build of NAME along an L that leaves it the current part.
+  step(
+      "(defun caller-build (name) (setq *kro-keep-current-part* nil) (init-cable-vars) "
+      "(set-cable-var :shape-uid \"Round\") "
+      "(set-cable-var :current-shape-params (host-read-logical-table-row \"Round\" :row 1 :units :internal)) "
+      "(lay-out '((0 0 0) (200 0 0) (200 200 0))) "
+      "(prog1 (kro-build-rigid-cable name :wire-feedback (get-kro-var-wire-feedback) :build-method :part "
+      ":shape-params (list :uid \"Round\" :params (get-cable-var :current-shape-params))) "
+      "(kro-delete-preview-shape) (turn-cable-line-feedback-off)))");
   struct Prompt {
     const char* what;
     std::string setup;  // lines, separated by '|'; a line "(...)" is a form run as a step
@@ -367,6 +378,15 @@ TEST_F(RefusedTypeAhead, TypedTextAPromptDoesNotTakeIsAnsweredWithAWayOn) {
       {"the merge's options", four + "|:call_merge_points", "", ""},
       {"the merge's end row", four + "|:call_merge_points", ":end_row", "n"},
       {"the offset dialog", ell + "|rigid_cable_offset_point", "", "p"},
+      {"the offset dialog's options", ell + "|rigid_cable_offset_point|:offset_pnt 0,0,0", "", ""},
+      {"the offset dialog's offset", ell + "|rigid_cable_offset_point", ":offset_pnt", "p"},
+      {"the interpolation point to insert", spline + "|:points", ":insert_interpolation_point", "p"},
+      {"the import's flip", ell + "|:call_import_points", ":flip_start", ""},
+      {"the import's end row", ell + "|:call_import_points", ":end_row", "n"},
+      // A cable current after a caller's build that leaves it so: the dialog
+      // opens on it, at its points.
+      {"the points of a cable current after a caller's build", "(caller-build \"/t\")|rigid_cable", "", "p"},
+      {"the same where the name typed is a cable", "(caller-build \"/zz\")|(caller-build \"/t\")|rigid_cable", "", "p"},
       {"the settings dialog's options", "KRO_SETTINGS", "", ""},
       {"the settings dialog's label size", "KRO_SETTINGS", ":rel_lbl_size", "n"},
       {"the tools' settings dialog", "MITL_SETTINGS", "", ""},
@@ -406,7 +426,7 @@ TEST_F(RefusedTypeAhead, TypedTextAPromptDoesNotTakeIsAnsweredWithAWayOn) {
       SCOPED_TRACE(std::string(p.what) + ": " + k.typed);
       runtime().reset();
       step("(current_part \"/\")");
-      step("(let ((o (host-pathname-to-obj \"/t\"))) (when o (delete_3d o)))");
+      step("(dolist (n '(\"/t\" \"/zz\")) (let ((o (host-pathname-to-obj n))) (when o (delete_3d o))))");
       for (const std::string& line : lines(p.setup)) {
         if (line.front() == '(')
           step(line);
@@ -433,6 +453,14 @@ TEST_F(RefusedTypeAhead, TypedTextAPromptDoesNotTakeIsAnsweredWithAWayOn) {
         runtime().feed(line);
       }
       EXPECT_TRUE(errors().empty()) << told[0] << "\n typed: " << shown << "\n" << errors().front();
+      // A name's way starts or takes the cable named.
+      // A name's way starts or takes the cable named (a new one asks first
+      // whether it starts from the dialog's data).
+      if (told[0].find("start or take the cable") != std::string::npos) {
+        if (prompt().rfind("Do you want to use the existing data", 0) == 0) runtime().feed(":yes");
+        EXPECT_TRUE(errors().empty()) << told[0] << "\n" << errors().front();
+        EXPECT_EQ(run("(get-kro-cable-var-part :return-name t)"), "\"/zz\"") << told[0] << "\n" << prompt();
+      }
       if (k.letter == 'p' && running != "(\"KRO_SETTINGS\")" && running != "(\"MITL_SETTINGS\")") {
         EXPECT_EQ(run("(xyz (car (last (kro-get-points-list nil))))"), "(300.0 300.0 0.0)") << told[0];
       }
