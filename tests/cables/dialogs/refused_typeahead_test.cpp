@@ -420,19 +420,22 @@ TEST_F(RefusedTypeAhead, TypedTextAPromptDoesNotTakeIsAnsweredWithAWayOn) {
     if (way.find("the point again") != std::string::npos) out.push_back(typed);
     return out;
   };
+  auto open = [&](const std::string& setup) {
+    runtime().reset();
+    step("(current_part \"/\")");
+    step("(dolist (n '(\"/t\" \"/zz\")) (let ((o (host-pathname-to-obj n))) (when o (delete_3d o))))");
+    for (const std::string& line : lines(setup)) {
+      if (line.front() == '(')
+        step(line);
+      else
+        runtime().feed(line);
+    }
+  };
   for (const Prompt& p : prompts) {
     for (const Kind& k : kinds) {
       if (std::string(p.takes).find(k.letter) != std::string::npos) continue;
       SCOPED_TRACE(std::string(p.what) + ": " + k.typed);
-      runtime().reset();
-      step("(current_part \"/\")");
-      step("(dolist (n '(\"/t\" \"/zz\")) (let ((o (host-pathname-to-obj n))) (when o (delete_3d o))))");
-      for (const std::string& line : lines(p.setup)) {
-        if (line.front() == '(')
-          step(line);
-        else
-          runtime().feed(line);
-      }
+      open(p.setup);
       if (!p.enter.empty()) runtime().feed(p.enter);
       std::string running = run("(oli::host-inq-curr-cmds)");
       host::message_log().clear();
@@ -465,5 +468,50 @@ TEST_F(RefusedTypeAhead, TypedTextAPromptDoesNotTakeIsAnsweredWithAWayOn) {
         EXPECT_EQ(run("(xyz (car (last (kro-get-points-list nil))))"), "(300.0 300.0 0.0)") << told[0];
       }
     }
+  }
+
+  // An option the dialog does not offer now, typed with its value: named in
+  // the dialog's words with the way to it; that way typed is taken, and
+  // after it (and what it asks for) the option typed again is taken.
+  struct Off {
+    const char* what;
+    std::string setup, typed;
+    std::vector<std::string> then;  // after the way: what it asks for, then the option again
+  };
+  const Off offs[] = {
+      {"an option before the cable has a part", "rigid_cable", ":bend_rad 10", {"\"/t\"", ":bend_rad 10"}},
+      {"Build before the cable has a part", "rigid_cable", ":build_cbl", {"\"/t\""}},
+      {"the point editor's offset after a deletion",
+       editor + "|:delete_mode :next :edit_mode",
+       ":offset_vec 0,10,0",
+       {"pick 150,50,0", ":offset_vec 0,10,0"}},
+      {"the point editor's coordinates after a deletion",
+       editor + "|:delete_mode :next :edit_mode",
+       ":x_coor 5",
+       {"pick 150,50,0", ":x_coor 160"}},
+      {"the interpolation-point editor's coordinates with no point picked",
+       spline + "|:split_i_pt :next :edit_i_pt",
+       ":x_coor 5",
+       {}},
+  };
+  for (const Off& o : offs) {
+    SCOPED_TRACE(o.what);
+    open(o.setup);
+    std::string running = run("(oli::host-inq-curr-cmds)");
+    host::message_log().clear();
+    runtime().feed(o.typed);
+    std::vector<std::string> told = errors();
+    ASSERT_EQ(told.size(), 1u) << running;
+    const std::string option = o.typed.substr(0, o.typed.find(' '));
+    EXPECT_EQ(told[0].rfind("The option " + option + " was not taken: ", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find(" does not offer "), std::string::npos) << told[0];
+    EXPECT_EQ(told[0].find("not available"), std::string::npos) << told[0];
+    EXPECT_EQ(run("(oli::host-inq-curr-cmds)"), running);
+    host::message_log().clear();
+    std::string way = told[0].substr(told[0].rfind("; type ") + 7);
+    runtime().feed(way.substr(0, way.find(' ')));
+    for (const std::string& line : o.then) runtime().feed(line);
+    EXPECT_TRUE(errors().empty()) << told[0] << "\n" << errors().front();
+    runtime().feed("cancel");
   }
 }
