@@ -171,7 +171,11 @@ host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
                  named_part(t.typed) + (input.empty() ? "" : ", or " + input + " " + purpose);
       // At a field, its value is the first way on.
       const VarDecl* v = t.variable.empty() ? nullptr : run.decl().find(t.variable);
-      std::string value = v ? kind_of(run, *v) : std::string();
+      // A hidden pick (an editor's 3D Copilot) takes no typed value.
+      bool pick = v && v->ui == UiType::invisible &&
+                  (v->input.kind == host::dialogs::InputKind::select ||
+                   v->input.kind == host::dialogs::InputKind::select_position);
+      std::string value = v && !pick ? kind_of(run, *v) : std::string();
       if (input.empty())
         way = "type " + value;
       else if (value.empty())
