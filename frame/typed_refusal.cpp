@@ -1,5 +1,6 @@
 #include "frame/typed_refusal.h"
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -144,6 +145,13 @@ host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
       return {};
     if (asked.empty()) asked = asked_by_declaration(run, t.variable);
     std::string dialog = ways.dialog(run);
+    if (t.not_offered && field) {
+      // An option switched off: the way to it, else the way back.
+      auto [input, purpose] = ways.offered ? ways.offered(run, t.variable) : std::pair<std::string, std::string>();
+      if (input.empty()) std::tie(input, purpose) = ways.back(run, {});
+      std::string why = dialog + " does not offer " + title_of(*field) + " now";
+      return typed_not_taken(t) + ": " + why + (input.empty() ? "" : "; type " + input + " " + purpose);
+    }
     std::string why;
     if (t.kind == Kind::option)
       why = dialog + " has no option " + named_part(t.typed) + "; it asks here for " + asked;
@@ -163,7 +171,11 @@ host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
                  named_part(t.typed) + (input.empty() ? "" : ", or " + input + " " + purpose);
       // At a field, its value is the first way on.
       const VarDecl* v = t.variable.empty() ? nullptr : run.decl().find(t.variable);
-      std::string value = v ? kind_of(run, *v) : std::string();
+      // A hidden pick (an editor's 3D Copilot) takes no typed value.
+      bool pick = v && v->ui == UiType::invisible &&
+                  (v->input.kind == host::dialogs::InputKind::select ||
+                   v->input.kind == host::dialogs::InputKind::select_position);
+      std::string value = v && !pick ? kind_of(run, *v) : std::string();
       if (input.empty())
         way = "type " + value;
       else if (value.empty())

@@ -6,6 +6,11 @@
 //    the cable's path, typed x,y,z; to start or take the cable /zz, type
 //    :cable_part "/zz""
 //
+// An option the dialog does not offer now is named with the way to it:
+//
+//   "The option :bend_rad was not taken: the cable dialog does not offer
+//    Bend Radius now; type :cable_part to give the cable's part first"
+//
 // The engine hands a dialog's refuse_typed what was typed and where; a
 // dialog gives its own ways on (WaysOn) and this frame words the rest from
 // its declaration, so every prompt of every dialog is answered alike.
@@ -36,6 +41,10 @@ struct WaysOn {
   // The way on for a name in quotes typed where names are not taken;
   // none: the way back.
   std::function<std::string(host::dialogs::DialogRun&, const host::dialogs::TypedRefusal&)> name;
+  // The way to an option the dialog does not offer now: an input and what
+  // it does (":cable_part" and "to give the cable's part first"); none or
+  // empty: the way back from its options.
+  std::function<std::pair<std::string, std::string>(host::dialogs::DialogRun&, const std::string& variable)> offered;
 };
 
 // The text as named in a refusal: "The point 300,300,0 was not added", "The

@@ -202,7 +202,7 @@ Next DialogAction::top_opt(const std::string& token) {
     const VarDecl& v = var(i);
     std::string vn = text::upper(v.name);
     if (disabled_.count(i)) {
-      show_refusal(text::disabled_option(detail::title_of(v)), takes_value(token));
+      show_refusal(typed_refusal(i, token, text::disabled_option(detail::title_of(v)), true), takes_value(token));
       hook(names::top_opt_error(name()));
       return to_top_prompt();
     }

@@ -152,7 +152,7 @@ class DialogAction final : public DialogRun, public Action {
   // The words that refuse a typed token variable i (-1: the dialog's
   // options) does not take: the declaration's, where it words them, else the
   // runtime's.
-  std::string typed_refusal(int i, const std::string& token, std::string runtime_words);
+  std::string typed_refusal(int i, const std::string& token, std::string runtime_words, bool not_offered = false);
   Next ask(int i, LAOBJ* checked, const std::string& typed = {});
   // Stores an accepted value, runs before_handler (a question's answer step)
   // and the after-input handler, and goes on to the next variable.

@@ -262,13 +262,14 @@ CheckResult DialogAction::dd_check(int i, LAOBJ* value, const std::string& typed
   return c;
 }
 
-std::string DialogAction::typed_refusal(int i, const std::string& token, std::string runtime_words) {
+std::string DialogAction::typed_refusal(int i, const std::string& token, std::string runtime_words, bool not_offered) {
   if (!decl_->refuse_typed) return runtime_words;
   TypedRefusal t;
   t.kind = typed_kind(token);
   t.typed = token;
   t.variable = i >= 0 ? var(i).name : std::string();
   t.runtime_words = runtime_words;
+  t.not_offered = not_offered;
   std::string words = decl_->refuse_typed(*this, t);
   return words.empty() ? runtime_words : words;
 }
@@ -286,8 +287,10 @@ std::string DialogAction::refusal_text(int i, const CheckResult& c, const std::s
 
 Next DialogAction::run_check(int i, LAOBJ* value, const std::string& typed) {
   const VarDecl& v = var(i);
-  CheckResult c =
-      disabled_.count(i) ? CheckResult::error(text::disabled_option(detail::title_of(v))) : dd_check(i, value, typed);
+  CheckResult c = disabled_.count(i)
+                      ? CheckResult::error(typed_refusal(i, typed.empty() ? display_text(value, "") : typed,
+                                                         text::disabled_option(detail::title_of(v)), true))
+                      : dd_check(i, value, typed);
   lisp::Ref checked = c.has_value ? c.value : lisp::Ref(value);
   if (c.is("OK")) return accept_value(i, checked);
   bool error = c.is("ERROR") || !v.confirm;

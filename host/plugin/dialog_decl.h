@@ -189,6 +189,9 @@ struct TypedRefusal {
   std::string runtime_words;
   // A name typed where names are taken that names no item.
   bool names_nothing = false;
+  // An option of the dialog (typed, or a value typed for its field) that it
+  // does not offer now: switched off until something else is given first.
+  bool not_offered = false;
 };
 using TypedRefusalWords = std::function<std::string(DialogRun&, const TypedRefusal&)>;
 

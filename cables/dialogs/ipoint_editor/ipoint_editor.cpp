@@ -534,7 +534,13 @@ void declare() {
   d.help_page = "user-manual.html#editing_i_points";
   d.exclusion = {"edit_i_pt", "delete_i_pt", "split_i_pt"};
   d.typed_point = point_refused_in_subdialog("an option");
-  d.refuse_typed = typed_refused_in_subdialog();
+  // The coordinates move the picked point: with none picked, a pick first.
+  d.refuse_typed = typed_refused_in_subdialog(
+      true, {}, [](DialogRun& run, const std::string& variable) -> std::pair<std::string, std::string> {
+        if (!picked(run) && (variable == "x_coor" || variable == "y_coor" || variable == "z_coor"))
+          return {":i_vertex", "to pick the interpolation point to edit first"};
+        return {};
+      });
   d.block_callbacks_after_refused_ok = true;
 
   VarDecl& v = d.add("i_vertex", UiType::toggle_data, ValueType::list);

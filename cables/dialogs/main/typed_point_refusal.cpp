@@ -98,9 +98,14 @@ host::dialogs::TypedRefusalWords typed_refused_in_main_dialog() {
   return frame::typed_refusal_words(std::move(w));
 }
 
-host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends, std::string then) {
+host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends, std::string then, OfferedWay offered) {
   frame::WaysOn w;
+  w.offered = std::move(offered);
   w.dialog = [](DialogRun& run) { return "the " + subdialog_title(run) + " dialog is open and"; };
+  // An editor waits at its 3D Copilot between options.
+  w.asked = [](DialogRun&, const std::string& variable) {
+    return variable == "polestar_select" ? std::string("a pick of its 3D Copilot or of an element") : std::string();
+  };
   if (!then.empty()) then += " and ";
   w.back = [ok_ends](DialogRun& run, const std::string&) {
     std::string end = subdialog_end(run, ok_ends);

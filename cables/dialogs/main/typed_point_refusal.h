@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "host/plugin/dialog_decl.h"
 
@@ -37,7 +38,11 @@ host::dialogs::TypedRefusalWords typed_refused_in_main_dialog();
 // The same for a sub-dialog of the main dialog, ended as
 // point_refused_in_subdialog ends it before the way on; then: what the main
 // dialog needs typed before a point once the sub-dialog has ended (":points"
-// where it goes on at another field), or empty.
-host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends = true, std::string then = {});
+// where it goes on at another field), or empty; offered: the way to an
+// option the sub-dialog does not offer now (an input and what it does), or
+// none where ending it is the way.
+using OfferedWay = std::function<std::pair<std::string, std::string>(host::dialogs::DialogRun&, const std::string&)>;
+host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends = true, std::string then = {},
+                                                            OfferedWay offered = {});
 
 }  // namespace cables

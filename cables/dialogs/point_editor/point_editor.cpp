@@ -569,7 +569,16 @@ void declare() {
   d.help_page = "user-manual.html#editing_points";
   d.exclusion = {"edit_mode", "delete_mode"};
   d.typed_point = point_refused_in_subdialog("an option");
-  d.refuse_typed = typed_refused_in_subdialog();
+  // The row edits are off while a deletion has moved the rows the editor
+  // started on: a point picked turns them on again.
+  d.refuse_typed = typed_refused_in_subdialog(
+      true, {}, [](DialogRun& run, const std::string& variable) -> std::pair<std::string, std::string> {
+        bool row_edit =
+            variable == "x_coor" || variable == "y_coor" || variable == "z_coor" || variable == "offset_vec";
+        if (row_edit && run.flag("rows-stale") && run.enabled("point_sel"))
+          return {":point_sel", "to pick the point to edit first"};
+        return {};
+      });
   d.block_callbacks_after_refused_ok = true;
   d.callback_values = {"point_sel", "edit_mode",     "delete_mode", "x_coor",         "y_coor",
                        "z_coor",    "bend_edit_rad", "offset_vec",  "polestar_select"};

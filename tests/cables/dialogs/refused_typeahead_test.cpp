@@ -318,6 +318,17 @@ TEST_F(RefusedTypeAhead, TypedTextAPromptDoesNotTakeIsAnsweredWithAWayOn) {
   const std::string spline = "rigid_cable \"/t\" :cable_points :spline-mode 0,0,0 50,0,0 100,0,0 50,0,0";
   const std::string comp = ell + "|:comp_edit '(:action :add :row nil)";
   const std::string editor = four + "|(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))|:call_edit_point";
+  test::Restore keep;
+  keep.value("LUMO-CABLES", "*KRO-KEEP-CURRENT-PART*");
+  // A caller's build of NAME along an L that leaves it the current part.
+  step(
+      "(defun caller-build (name) (setq *kro-keep-current-part* nil) (init-cable-vars) "
+      "(set-cable-var :shape-uid \"Round\") "
+      "(set-cable-var :current-shape-params (host-read-logical-table-row \"Round\" :row 1 :units :internal)) "
+      "(lay-out '((0 0 0) (200 0 0) (200 200 0))) "
+      "(prog1 (kro-build-rigid-cable name :wire-feedback (get-kro-var-wire-feedback) :build-method :part "
+      ":shape-params (list :uid \"Round\" :params (get-cable-var :current-shape-params))) "
+      "(kro-delete-preview-shape) (turn-cable-line-feedback-off)))");
   struct Prompt {
     const char* what;
     std::string setup;  // lines, separated by '|'; a line "(...)" is a form run as a step
@@ -367,6 +378,15 @@ TEST_F(RefusedTypeAhead, TypedTextAPromptDoesNotTakeIsAnsweredWithAWayOn) {
       {"the merge's options", four + "|:call_merge_points", "", ""},
       {"the merge's end row", four + "|:call_merge_points", ":end_row", "n"},
       {"the offset dialog", ell + "|rigid_cable_offset_point", "", "p"},
+      {"the offset dialog's options", ell + "|rigid_cable_offset_point|:offset_pnt 0,0,0", "", ""},
+      {"the offset dialog's offset", ell + "|rigid_cable_offset_point", ":offset_pnt", "p"},
+      {"the interpolation point to insert", spline + "|:points", ":insert_interpolation_point", "p"},
+      {"the import's flip", ell + "|:call_import_points", ":flip_start", ""},
+      {"the import's end row", ell + "|:call_import_points", ":end_row", "n"},
+      // A cable current after a caller's build that leaves it so: the dialog
+      // opens on it, at its points.
+      {"the points of a cable current after a caller's build", "(caller-build \"/t\")|rigid_cable", "", "p"},
+      {"the same where the name typed is a cable", "(caller-build \"/zz\")|(caller-build \"/t\")|rigid_cable", "", "p"},
       {"the settings dialog's options", "KRO_SETTINGS", "", ""},
       {"the settings dialog's label size", "KRO_SETTINGS", ":rel_lbl_size", "n"},
       {"the tools' settings dialog", "MITL_SETTINGS", "", ""},
@@ -400,19 +420,22 @@ TEST_F(RefusedTypeAhead, TypedTextAPromptDoesNotTakeIsAnsweredWithAWayOn) {
     if (way.find("the point again") != std::string::npos) out.push_back(typed);
     return out;
   };
+  auto open = [&](const std::string& setup) {
+    runtime().reset();
+    step("(current_part \"/\")");
+    step("(dolist (n '(\"/t\" \"/zz\")) (let ((o (host-pathname-to-obj n))) (when o (delete_3d o))))");
+    for (const std::string& line : lines(setup)) {
+      if (line.front() == '(')
+        step(line);
+      else
+        runtime().feed(line);
+    }
+  };
   for (const Prompt& p : prompts) {
     for (const Kind& k : kinds) {
       if (std::string(p.takes).find(k.letter) != std::string::npos) continue;
       SCOPED_TRACE(std::string(p.what) + ": " + k.typed);
-      runtime().reset();
-      step("(current_part \"/\")");
-      step("(let ((o (host-pathname-to-obj \"/t\"))) (when o (delete_3d o)))");
-      for (const std::string& line : lines(p.setup)) {
-        if (line.front() == '(')
-          step(line);
-        else
-          runtime().feed(line);
-      }
+      open(p.setup);
       if (!p.enter.empty()) runtime().feed(p.enter);
       std::string running = run("(oli::host-inq-curr-cmds)");
       host::message_log().clear();
@@ -433,9 +456,62 @@ TEST_F(RefusedTypeAhead, TypedTextAPromptDoesNotTakeIsAnsweredWithAWayOn) {
         runtime().feed(line);
       }
       EXPECT_TRUE(errors().empty()) << told[0] << "\n typed: " << shown << "\n" << errors().front();
+      // A name's way starts or takes the cable named.
+      // A name's way starts or takes the cable named (a new one asks first
+      // whether it starts from the dialog's data).
+      if (told[0].find("start or take the cable") != std::string::npos) {
+        if (prompt().rfind("Do you want to use the existing data", 0) == 0) runtime().feed(":yes");
+        EXPECT_TRUE(errors().empty()) << told[0] << "\n" << errors().front();
+        EXPECT_EQ(run("(get-kro-cable-var-part :return-name t)"), "\"/zz\"") << told[0] << "\n" << prompt();
+      }
       if (k.letter == 'p' && running != "(\"KRO_SETTINGS\")" && running != "(\"MITL_SETTINGS\")") {
         EXPECT_EQ(run("(xyz (car (last (kro-get-points-list nil))))"), "(300.0 300.0 0.0)") << told[0];
       }
     }
+  }
+
+  // An option the dialog does not offer now, typed with its value: named in
+  // the dialog's words with the way to it; that way typed is taken, and
+  // after it (and what it asks for) the option typed again is taken.
+  struct Off {
+    const char* what;
+    std::string setup, typed;
+    std::vector<std::string> then;  // after the way: what it asks for, then the option again
+  };
+  const Off offs[] = {
+      {"an option before the cable has a part", "rigid_cable", ":bend_rad 10", {"\"/t\"", ":bend_rad 10"}},
+      {"Build before the cable has a part", "rigid_cable", ":build_cbl", {"\"/t\""}},
+      {"the point editor's offset after a deletion",
+       editor + "|:delete_mode :next :edit_mode",
+       ":offset_vec 0,10,0",
+       {"pick 150,50,0", ":offset_vec 0,10,0"}},
+      {"the point editor's coordinates after a deletion",
+       editor + "|:delete_mode :next :edit_mode",
+       ":x_coor 5",
+       {"pick 150,50,0", ":x_coor 160"}},
+      {"the interpolation-point editor's coordinates with no point picked",
+       spline + "|:split_i_pt :next :edit_i_pt",
+       ":x_coor 5",
+       {}},
+  };
+  for (const Off& o : offs) {
+    SCOPED_TRACE(o.what);
+    open(o.setup);
+    std::string running = run("(oli::host-inq-curr-cmds)");
+    host::message_log().clear();
+    runtime().feed(o.typed);
+    std::vector<std::string> told = errors();
+    ASSERT_EQ(told.size(), 1u) << running;
+    const std::string option = o.typed.substr(0, o.typed.find(' '));
+    EXPECT_EQ(told[0].rfind("The option " + option + " was not taken: ", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find(" does not offer "), std::string::npos) << told[0];
+    EXPECT_EQ(told[0].find("not available"), std::string::npos) << told[0];
+    EXPECT_EQ(run("(oli::host-inq-curr-cmds)"), running);
+    host::message_log().clear();
+    std::string way = told[0].substr(told[0].rfind("; type ") + 7);
+    runtime().feed(way.substr(0, way.find(' ')));
+    for (const std::string& line : o.then) runtime().feed(line);
+    EXPECT_TRUE(errors().empty()) << told[0] << "\n" << errors().front();
+    runtime().feed("cancel");
   }
 }

@@ -106,7 +106,9 @@ TEST_F(IPointEditor, AbortRestoresTheWholeTable) {
 // the coordinates are off until a point is picked.
 TEST_F(IPointEditor, ASplitOrDeleteByNextLeavesNoPointToWrite) {
   runtime().feed(":edit_i :split_i_pt :next :edit_i_pt :x_coor 5");
-  EXPECT_EQ(errors().at(0), "X: This option is not available now");
+  EXPECT_EQ(errors().at(0),
+            "The option :x_coor was not taken: the Edit Interpolation Point dialog is open and does not offer X now; "
+            "type :i_vertex to pick the interpolation point to edit first");
   runtime().feed(":accept");
   EXPECT_EQ(rows(),
             "((:LINE \"0.0,0.0,0.0\") (:LINE \"100.0,0.0,0.0\") (:SPLINE-ARC \"150.0,50.0,0.0\") "

@@ -46,7 +46,9 @@ TEST_F(PointEditor, AfterADeletionOnlyANewPickEditsRowsAgain) {
   host::message_log().clear();
   runtime().feed(":offset_vec 0,10,0");
   EXPECT_EQ(rows(), "(\"0.0,0.0,0.0\" \"100.0,100.0,0.0\" \"200.0,100.0,0.0\")");
-  EXPECT_EQ(errors().at(0), "Offset: This option is not available now");
+  EXPECT_EQ(errors().at(0),
+            "The option :offset_vec was not taken: the Edit Point dialog is open and does not offer Offset now; type "
+            ":point_sel to pick the point to edit first");
   EXPECT_EQ(test::printed("(modeler:viewport :copilot)"), "NIL");
   // The picked point is the one the offset moves now.
   runtime().feed(":delete_mode :point_sel pick 100,100,0 :edit_mode :offset_vec 0,10,0");
