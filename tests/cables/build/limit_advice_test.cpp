@@ -168,13 +168,13 @@ const Advice kAdvice[] = {
     {"a merged curve tighter than the bend beside it, in mm", "mm",
      ":call_merge_points :start_row 2 :end_row 8 :accept",
      "The merged curve was taken into the points table, but the cable cannot be built until this is mended: "
-     "the bend at point 2 cannot be made: the curve next to it turns tighter",
-     "make the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl", kUnmerged},
+     "the bend at point 2 cannot be made: no circular bend of radius",
+     "make the bend radius (?:at most|smaller, such as) ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl", kUnmerged},
     {"a merged curve tighter than the bend beside it, in inches", "inch",
      ":call_merge_points :start_row 2 :end_row 8 :accept",
      "The merged curve was taken into the points table, but the cable cannot be built until this is mended: "
-     "the bend at point 2 cannot be made: the curve next to it turns tighter",
-     "make the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl", kUnmerged},
+     "the bend at point 2 cannot be made: no circular bend of radius",
+     "make the bend radius (?:at most|smaller, such as) ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl", kUnmerged},
     {"an imported arc turning on tighter than the bend beside it, in mm", "mm",
      ":call_import_points :import_curves pick 94.142136,14.142136,0 :accept",
      "The imported curve was taken into the points table, but the cable cannot be built until this is mended: "
