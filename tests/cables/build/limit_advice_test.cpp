@@ -708,7 +708,7 @@ TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
     paths.push_back({"quarter arc, leaving " + std::to_string(off) + " deg off", rows});
   }
   for (CurvedPath& p : random_curved_paths(8)) paths.push_back(p);
-  const std::regex named("bend radius at most ([0-9.]+)");
+  const std::regex named("bend radius (at most|smaller, such as) ([0-9.]+)");
   int n = 0, limits = 0;
   for (const CurvedPath& path : paths) {
     SCOPED_TRACE(path.what + ": " + path.rows);
@@ -734,7 +734,17 @@ TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
       continue;
     }
     ++limits;
-    const std::string limit = m[1];
+    const bool at_most = m[1] == "at most";
+    const std::string limit = m[2];
+    // The same limit whatever larger radius was typed.
+    for (const char* larger : {"500", "1000"}) {
+      host::message_log().clear();
+      runtime().feed(std::string(":bend_rad ") + larger);
+      std::smatch again;
+      const std::string other = told();
+      EXPECT_TRUE(std::regex_search(other, again, named) && again[0] == m[0])
+          << "typed " << larger << ": " << other << " after 300: " << refusal;
+    }
     const std::size_t dot = limit.find('.');
     const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
     char beyond[64];
@@ -742,19 +752,15 @@ TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
     host::message_log().clear();
     runtime().feed(":bend_rad " + limit + " :build_cbl");
     EXPECT_EQ(told(), "") << "the dialog refused " << limit << " after: " << refusal;
-    // Beside a curve that turns tighter than the bend asked, the radius
-    // named is at most the curve's own: a wider one may build too.
-    std::smatch curve;
-    const bool capped = std::regex_search(refusal, curve, std::regex("down to a radius of ([0-9.]+)")) &&
-                        std::fabs(std::stod(curve[1]) - std::stod(limit)) <= 1e-3;
-    if (!capped) {
+    // "Such as" names a radius that builds, not the limit.
+    if (at_most) {
       host::message_log().clear();
       runtime().feed(":bend_rad " + std::string(beyond));
       EXPECT_NE(told(), "") << "the dialog took " << beyond << " past " << limit;
     }
     runtime().reset();
     EXPECT_TRUE(build(limit).second) << "the caller's build refused " << limit << ": " << told();
-    if (!capped) {
+    if (at_most) {
       EXPECT_FALSE(build(beyond).second) << "the caller's build took " << beyond << " past " << limit;
     }
   }
