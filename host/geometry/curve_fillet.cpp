@@ -131,10 +131,30 @@ class Branch {
       return true;
     }
     if (walk_[below].r > r) return false;
-    Point found{};
-    if (!step(walk_[below], below > 0 ? &walk_[below - 1] : nullptr, r, found)) return false;
-    t1 = found.t1, t2 = found.t2;
-    return true;
+    // From there to r; where that step does not converge, by halves of what
+    // is left, each from the last point reached (near where the fillet
+    // ceases to exist the touch points move as the root of the radius left,
+    // and a long step's guess lands beyond it). Every radius below where the
+    // fillet ceases is reached so; the steps hang on the walk alone.
+    Point from = walk_[below], before = below > 0 ? walk_[below - 1] : Point{0, 0, 0};
+    bool trend = below > 0;
+    double to = r;
+    for (int tries = 0; tries < 4 * kFinest; ++tries) {
+      Point found{};
+      if (step(from, trend ? &before : nullptr, to, found)) {
+        if (to == r) {
+          t1 = found.t1, t2 = found.t2;
+          return true;
+        }
+        before = from, from = found, trend = true;
+        to = r;
+        continue;
+      }
+      const double half = from.r + (to - from.r) / 2;
+      if (!(half > from.r) || !(half < to)) return false;
+      to = half;
+    }
+    return false;
   }
 
   // The radii of the walk from its base up: to where it ends, where a
@@ -195,13 +215,25 @@ class Branch {
   // radius r: converged near where it started.
   bool step(const Point& from, const Point* before, double r, Point& out) const {
     out = {r, from.t1, from.t2};
-    if (before && from.r > before->r) {
+    const bool trend = before && from.r > before->r;
+    if (trend) {
       const double f = (r - from.r) / (from.r - before->r);
       out.t1 = std::clamp(from.t1 + f * (from.t1 - before->t1), -2.0, 3.0);
       out.t2 = std::clamp(from.t2 + f * (from.t2 - before->t2), -2.0, 3.0);
     }
-    return solve(a_, b_, r, out.t1, out.t2) && std::abs(out.t1 - from.t1) <= kMove &&
-           std::abs(out.t2 - from.t2) <= kMove;
+    const double guess1 = out.t1, guess2 = out.t2;
+    if (!solve(a_, b_, r, out.t1, out.t2) || std::abs(out.t1 - from.t1) > kMove || std::abs(out.t2 - from.t2) > kMove)
+      return false;
+    if (!trend) return true;
+    // Converged near the trend's guess, not on another solution of the two
+    // conditions nearby (past the corner on a curve's continuation, where
+    // two of them lie a few hundredths of the edge apart): the correction is
+    // at most twice the move the trend guessed (up to where the fillet
+    // ceases to exist, the touch points move as the root of the radius
+    // left, and a step to there corrects the guess by about 1.4 times its
+    // move), or a billionth of the edge.
+    const double guessed = std::hypot(guess1 - from.t1, guess2 - from.t2);
+    return std::hypot(out.t1 - guess1, out.t2 - guess2) <= std::max(2 * guessed, 1e-9);
   }
 
   Side a_, b_;

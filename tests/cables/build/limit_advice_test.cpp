@@ -125,9 +125,10 @@ struct Advice {
 // Points 2.8 apart bent at 2.9: the segments are too short for the bend, and
 // the bend is too tight for the round cable of 6 (its section reaches 3).
 // A spline turning down to a radius of about 25 beside the bend at its end
-// once the points between are merged into it.
+// once the points between are merged into it: a bend of 400 (mm or inches)
+// touches it and the line after it nowhere near the point.
 constexpr const char* kUnmerged =
-    "rigid_cable NAME :check_rules :off :bend_rad 30 0,0,0 100,0,0 200,0,0 250,50,0 300,0,0 350,-40,0 360,-30,0 "
+    "rigid_cable NAME :check_rules :off :bend_rad 400 0,0,0 100,0,0 200,0,0 250,50,0 300,0,0 350,-40,0 360,-30,0 "
     "400,0,0 500,0,0";
 
 const Advice kAdvice[] = {
