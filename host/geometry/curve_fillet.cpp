@@ -74,10 +74,14 @@ bool solve(const Side& a, const Side& b, double r, double& t1, double& t2) {
   Residual f = residual(a, b, t1, t2, r);
   for (int iteration = 0; iteration < 64; ++iteration) {
     if (f.norm() < tolerance) return true;
-    const double h = 1.0e-7;
+    // Central differences: near where the fillet ceases to exist the
+    // Jacobian nearly vanishes, and a one-sided difference's error would
+    // move that radius with the edge's parameter scale.
+    const double h = 1.0e-6;
     Residual fa = residual(a, b, t1 + h, t2, r), fb = residual(a, b, t1, t2 + h, r);
-    double j11 = (fa.f1 - f.f1) / h, j21 = (fa.f2 - f.f2) / h;
-    double j12 = (fb.f1 - f.f1) / h, j22 = (fb.f2 - f.f2) / h;
+    Residual ga = residual(a, b, t1 - h, t2, r), gb = residual(a, b, t1, t2 - h, r);
+    double j11 = (fa.f1 - ga.f1) / (2 * h), j21 = (fa.f2 - ga.f2) / (2 * h);
+    double j12 = (fb.f1 - gb.f1) / (2 * h), j22 = (fb.f2 - gb.f2) / (2 * h);
     double det = j11 * j22 - j12 * j21;
     if (!std::isfinite(det) || std::abs(det) < 1e-300) return false;
     double d1 = (f.f1 * j22 - f.f2 * j12) / det, d2 = (j11 * f.f2 - j21 * f.f1) / det;
@@ -131,6 +135,9 @@ class Branch {
       return true;
     }
     if (walk_[below].r > r) return false;
+    // Past the walk's end by more than its finest step: the fillet ceased
+    // to exist below r.
+    if (ended_ && below + 1 == walk_.size() && r > walk_[below].r * (1 + std::ldexp(kStep, -kFinest))) return false;
     // From there to r; where that step does not converge, by halves of what
     // is left, each from the last point reached (near where the fillet
     // ceases to exist the touch points move as the root of the radius left,
