@@ -238,9 +238,14 @@ class Branch {
     // at most twice the move the trend guessed (up to where the fillet
     // ceases to exist, the touch points move as the root of the radius
     // left, and a step to there corrects the guess by about 1.4 times its
-    // move), or a billionth of the edge.
+    // move), or a millionth of the edge: near where the fillet ceases to
+    // exist the touch points are found only that closely (the conditions
+    // hardly change across the solutions there), and a tighter bound would
+    // end the walk short of there, by as much as the walk's first radius
+    // (the edges' lengths, trimmed by the bends beside) happened to leave;
+    // the false solutions lie hundredths away.
     const double guessed = std::hypot(guess1 - from.t1, guess2 - from.t2);
-    return std::hypot(out.t1 - guess1, out.t2 - guess2) <= std::max(2 * guessed, 1e-9);
+    return std::hypot(out.t1 - guess1, out.t2 - guess2) <= std::max(2 * guessed, 1e-6);
   }
 
   Side a_, b_;
