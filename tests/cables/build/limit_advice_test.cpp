@@ -730,7 +730,7 @@ TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
     const std::string refusal = told();
     std::smatch m;
     if (!std::regex_search(refusal, m, named)) {
-      EXPECT_GE(n, 3) << "a fixed case names no limit: " << refusal;
+      EXPECT_GE(&path - paths.data(), 2) << "a fixed case names no limit: " << refusal;
       runtime().reset();
       continue;
     }
@@ -766,6 +766,61 @@ TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
     }
   }
   EXPECT_GE(limits, 6);
+}
+
+// With the design rules off in the dialog, the limit beside a curve is the
+// same whatever larger radius is typed, wider than the curve's own tightest
+// radius where the bend fits there, and it builds typed as printed while one
+// last place above it is refused: beside a 3-point spline turning 58.5
+// degrees between two lines (its tightest radius 35.8), and beside a curve
+// merged from an arc and a spline (the bend beside it at its start made too).
+TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
+  step("(kro-set-check-design-rules nil :user t)");
+  const struct {
+    const char* rows;
+    const char* merge;
+  } cases[] = {
+      {"((0 0 0) (100 0 0) (:spline ((113.61932 1.540227 0) (124.669359 9.535878 0)) (134.105607 19.100057 0)) "
+       "(189.080791 158.662693 0))",
+       ""},
+      {"((0 0 0) (100 0 0) (200 0 0) (:arc (250 50 0) (300 0 0)) (:spline ((350 -40 0) (360 -30 0)) (400 0 0)) "
+       "(500 0 0))",
+       ":call_merge_points :start_row 3 :end_row 5 :accept"},
+  };
+  const std::regex named("bend radius at most ([0-9.]+)");
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    const std::string name = "\"/whole" + std::to_string(n++) + "\"";
+    ASSERT_NE(run("(build-along " + name + " '" + c.rows + " 8 \"Round\" 1 0)"), "NIL");
+    runtime().feed("rigid_cable :cable_part " + name + " :check_rules :off " + c.merge);
+    std::string limit;
+    for (const char* typed : {"500", "1000", "360"}) {
+      host::message_log().clear();
+      runtime().feed(std::string(":bend_rad ") + typed);
+      // The least limit named (each bend its own): what both advices
+      // followed ask.
+      const std::string refusal = told();
+      std::string least;
+      for (std::sregex_iterator m(refusal.begin(), refusal.end(), named), end; m != end; ++m)
+        if (least.empty() || std::stod((*m)[1]) < std::stod(least)) least = (*m)[1];
+      ASSERT_FALSE(least.empty()) << typed << ": " << refusal;
+      if (limit.empty()) limit = least;
+      EXPECT_EQ(least, limit) << typed << ": " << refusal;
+    }
+    EXPECT_GT(std::stod(limit), 50.0);
+    const std::size_t dot = limit.find('.');
+    const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
+    char beyond[64];
+    std::snprintf(beyond, sizeof beyond, "%.*f", places, std::stod(limit) + std::pow(10.0, -places));
+    host::message_log().clear();
+    runtime().feed(std::string(":bend_rad ") + beyond);
+    EXPECT_NE(told(), "") << beyond << " past " << limit;
+    host::message_log().clear();
+    runtime().feed(":bend_rad " + limit + " :build_cbl");
+    EXPECT_EQ(told(), "") << limit;
+    runtime().reset();
+  }
 }
 
 }  // namespace
