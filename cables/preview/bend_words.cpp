@@ -254,7 +254,7 @@ std::string smaller_radius_option(long long point, const SegmentsNeed& need, dou
 // curve (a smaller one fits too), kept to what the design rules leave
 // straight beside it, where R is wider than the section and the radius field
 // takes it; else "".
-std::string radius_at_most(long long point, double fits, const BendSetting& setting) {
+std::string radius_at_most(long long point, double fits, const BendSetting& setting, bool above = false) {
   const double found = fits;
   fits = std::min(fits, straight_rule_radius(point, setting));
   double shown = 0;
@@ -270,6 +270,9 @@ std::string radius_at_most(long long point, double fits, const BendSetting& sett
   const double reach = reach_of_bends_changed(setting);
   if (!(shown > 0) || (reach > 0 && !(shown > reach))) return {};
   if (!radius_taken(point, shown, setting.one_radius)) return {};
+  // Where a wider radius fits too, the one found is a radius that builds,
+  // not the limit.
+  if (above && fits == found) return radius_words(point, setting) + " smaller, such as " + text;
   return radius_words(point, setting) + " at most " + text;
 }
 
@@ -435,6 +438,17 @@ std::string smaller_size_at_bend(long long point, double radius, const BendSetti
   return size.empty() ? std::string() : " or choose the smaller size " + size;
 }
 
+// Whether a bend smaller than radius at the point builds between its
+// straight segments: the least radius the field takes above the section's
+// reach (half the radius where the reach is not known), tried as the
+// kernel's fillet makes it.
+bool smaller_bend_fits(long long point, double radius, const BendSetting& setting) {
+  if (!setting.path || !(radius > 0)) return false;
+  double smaller = radius / 2;
+  if (setting.reach > 0) length_just_above(reach_of_bends_changed(setting), &smaller);
+  return smaller > 0 && smaller < radius && bend_fits(*setting.path, point, smaller, setting.one_radius);
+}
+
 // What a person may change for a bend refused for why at point n: one advice
 // for the preview and the build, every way out of which builds.
 std::string what_to_try(long long point, const host::FilletRefusal& why, const BendSetting& setting,
@@ -463,7 +477,7 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
       if (why.fits > 0) {
         // Beside a curve the lengths are not known: the radius that fits is
         // the one exact way out, where there is one.
-        const std::string smaller = radius_at_most(point, why.fits, setting);
+        const std::string smaller = radius_at_most(point, why.fits, setting, why.fits_above);
         return smaller.empty() ? "make the segments longer" : "make " + smaller;
       }
       // Lengths the corner's own measure did not find (the kernel's fillet
@@ -486,7 +500,8 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
       if (too_tight) return wider + ", and " + gentler;
       // A smaller bend is offered where one wider than the section was found
       // to fit, by the largest that did.
-      const std::string smaller = why.fits > 0 ? radius_at_most(point, why.fits, setting) : std::string();
+      const std::string smaller =
+          why.fits > 0 ? radius_at_most(point, why.fits, setting, why.fits_above) : std::string();
       return smaller.empty() ? gentler : "make " + smaller + ", or " + gentler;
     }
     case Why::other:
@@ -498,7 +513,7 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
   // section, and no other radius is offered.
   if (why.fits > 0) {
     if (too_tight) return wider + ", and " + elsewhere;
-    const std::string smaller = radius_at_most(point, why.fits, setting);
+    const std::string smaller = radius_at_most(point, why.fits, setting, why.fits_above);
     return smaller.empty() ? elsewhere : "make " + smaller + ", or " + elsewhere;
   }
   // The fillet refused the bend at its radius: a narrower size alone keeps
@@ -509,6 +524,11 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
     const std::string exact = wider_bend_advice(point, setting);
     return exact.empty() ? wider + " and " + elsewhere + " so that it fits" : exact;
   }
+  // A smaller radius is offered only where one builds: beside a curve the
+  // radii that fit were looked for and none was found; between straight
+  // segments the least the field takes above the section's reach (half the
+  // radius where that is not known) is tried as the kernel makes the bend.
+  if (why.looked || !smaller_bend_fits(point, why.radius, setting)) return elsewhere + " so that the bend fits there";
   if (!setting.one_radius) return "make " + radius_words(point, setting) + " smaller, or " + elsewhere;
   return "try a smaller bend radius, or " + elsewhere;
 }
@@ -537,6 +557,8 @@ std::string refused_bend_words(long long point, const host::FilletRefusal& why, 
     if (why.fits > 0)
       cause += (cause.empty() ? ": no circular bend" + radius : ", and no circular bend of that radius") +
                " touches both segments near the point";
+    else if (why.looked && !too_tight)
+      cause = ": no circular bend of any radius touches both segments near the point";
     return head + cause + "; " + what_to_try(point, why, setting, need);
   }
   std::string cause;
@@ -658,12 +680,24 @@ std::string too_tight_bend_advice(long long point, double radius, const BendSett
   return wider + " and move the points near " + near + " so that it fits";
 }
 
+namespace {
+
+// A curve tighter than the bend is its cause only where no bend as wide as
+// the curve's tightest radius fits: where one does, no circular bend of the
+// radius asked touches both segments, for no cause the curve's radius tells.
+host::FilletRefusal as_told(host::FilletRefusal why) {
+  if (why.why == Why::tighter_curve && why.looked && !(why.fits < why.curve_radius)) why.why = Why::other;
+  return why;
+}
+
+}  // namespace
+
 std::string bend_refusal_text(long long point, const host::FilletRefusal& why, const BendSetting& setting) {
-  return refused_bend_words(point, why, setting, false);
+  return refused_bend_words(point, as_told(why), setting, false);
 }
 
 std::string sharp_corner_text(long long point, const host::FilletRefusal& why, const BendSetting& setting) {
-  return refused_bend_words(point, why, setting, true);
+  return refused_bend_words(point, as_told(why), setting, true);
 }
 
 }  // namespace cables

@@ -74,10 +74,14 @@ bool solve(const Side& a, const Side& b, double r, double& t1, double& t2) {
   Residual f = residual(a, b, t1, t2, r);
   for (int iteration = 0; iteration < 64; ++iteration) {
     if (f.norm() < tolerance) return true;
-    const double h = 1.0e-7;
+    // Central differences: near where the fillet ceases to exist the
+    // Jacobian nearly vanishes, and a one-sided difference's error would
+    // move that radius with the edge's parameter scale.
+    const double h = 1.0e-6;
     Residual fa = residual(a, b, t1 + h, t2, r), fb = residual(a, b, t1, t2 + h, r);
-    double j11 = (fa.f1 - f.f1) / h, j21 = (fa.f2 - f.f2) / h;
-    double j12 = (fb.f1 - f.f1) / h, j22 = (fb.f2 - f.f2) / h;
+    Residual ga = residual(a, b, t1 - h, t2, r), gb = residual(a, b, t1, t2 - h, r);
+    double j11 = (fa.f1 - ga.f1) / (2 * h), j21 = (fa.f2 - ga.f2) / (2 * h);
+    double j12 = (fb.f1 - gb.f1) / (2 * h), j22 = (fb.f2 - gb.f2) / (2 * h);
     double det = j11 * j22 - j12 * j21;
     if (!std::isfinite(det) || std::abs(det) < 1e-300) return false;
     double d1 = (f.f1 * j22 - f.f2 * j12) / det, d2 = (j11 * f.f2 - j21 * f.f1) / det;
@@ -121,12 +125,7 @@ class Branch {
       guess(r, t1, t2);
       return solve(a_, b_, r, t1, t2);
     }
-    if (walk_.empty()) {
-      Point first{base_, 0, 0};
-      guess(base_, first.t1, first.t2);
-      if (!solve(a_, b_, base_, first.t1, first.t2)) return false;
-      walk_.push_back(first);
-    }
+    if (!start()) return false;
     while (!ended_ && walk_.back().r < r) extend();
     // The highest point of the walk at or below r.
     std::size_t below = walk_.size() - 1;
@@ -136,23 +135,70 @@ class Branch {
       return true;
     }
     if (walk_[below].r > r) return false;
-    Point found{};
-    if (!step(walk_[below], below > 0 ? &walk_[below - 1] : nullptr, r, found)) return false;
-    t1 = found.t1, t2 = found.t2;
-    return true;
+    // Past the walk's end by more than its finest step: the fillet ceased
+    // to exist below r.
+    if (ended_ && below + 1 == walk_.size() && r > walk_[below].r * (1 + std::ldexp(kStep, -kFinest))) return false;
+    // From there to r; where that step does not converge, by halves of what
+    // is left, each from the last point reached (near where the fillet
+    // ceases to exist the touch points move as the root of the radius left,
+    // and a long step's guess lands beyond it). Every radius below where the
+    // fillet ceases is reached so; the steps hang on the walk alone.
+    Point from = walk_[below], before = below > 0 ? walk_[below - 1] : Point{0, 0, 0};
+    bool trend = below > 0;
+    double to = r;
+    for (int tries = 0; tries < 4 * kFinest; ++tries) {
+      Point found{};
+      if (step(from, trend ? &before : nullptr, to, found)) {
+        if (to == r) {
+          t1 = found.t1, t2 = found.t2;
+          return true;
+        }
+        before = from, from = found, trend = true;
+        to = r;
+        continue;
+      }
+      const double half = from.r + (to - from.r) / 2;
+      if (!(half > from.r) || !(half < to)) return false;
+      to = half;
+    }
+    return false;
   }
+
+  // The radii of the walk from its base up: to where it ends, where a
+  // touch point lies beyond its edge's far end (the edge is shorter than
+  // the trim: no larger radius on the walk fits), or the modeler's extent;
+  // at most kMostPoints of them. They hang on the corner alone.
+  std::vector<double> radii() {
+    std::vector<double> out;
+    if (!start()) return out;
+    while (!ended_ && walk_.size() < kMostPoints && !beyond(walk_.back()) && walk_.back().r < kWorkingExtent) extend();
+    for (const Point& p : walk_) out.push_back(p.r);
+    return out;
+  }
+  // The first step a quarter of the radius.
+  static constexpr double kStep = 0.25;
 
  private:
   struct Point {
     double r, t1, t2;
   };
-  // The first step a quarter of the radius; shortened by halves down to a
-  // 2^-44th of that, below which the walk ends.
-  static constexpr double kStep = 0.25;
+  static constexpr std::size_t kMostPoints = 4000;
+  // The first step (kStep) shortened by halves down to a 2^-44th of it,
+  // below which the walk ends.
   static constexpr int kFinest = 44;
   // The most a step moves a touch point along its edge (a fraction of it).
   static constexpr double kMove = 0.05;
 
+  // The walk's first point, at its base; false where none is found there.
+  bool start() {
+    if (!walk_.empty()) return true;
+    Point first{base_, 0, 0};
+    guess(base_, first.t1, first.t2);
+    if (!(base_ > 0) || !solve(a_, b_, base_, first.t1, first.t2)) return false;
+    walk_.push_back(first);
+    return true;
+  }
+  bool beyond(const Point& p) const { return a_.remaining(p.t1) < 0 || b_.remaining(p.t2) < 0; }
   // The fillet of the corner's tangent lines.
   void guess(double r, double& t1, double& t2) const {
     const double need = r * per_radius_;
@@ -176,13 +222,30 @@ class Branch {
   // radius r: converged near where it started.
   bool step(const Point& from, const Point* before, double r, Point& out) const {
     out = {r, from.t1, from.t2};
-    if (before && from.r > before->r) {
+    const bool trend = before && from.r > before->r;
+    if (trend) {
       const double f = (r - from.r) / (from.r - before->r);
       out.t1 = std::clamp(from.t1 + f * (from.t1 - before->t1), -2.0, 3.0);
       out.t2 = std::clamp(from.t2 + f * (from.t2 - before->t2), -2.0, 3.0);
     }
-    return solve(a_, b_, r, out.t1, out.t2) && std::abs(out.t1 - from.t1) <= kMove &&
-           std::abs(out.t2 - from.t2) <= kMove;
+    const double guess1 = out.t1, guess2 = out.t2;
+    if (!solve(a_, b_, r, out.t1, out.t2) || std::abs(out.t1 - from.t1) > kMove || std::abs(out.t2 - from.t2) > kMove)
+      return false;
+    if (!trend) return true;
+    // Converged near the trend's guess, not on another solution of the two
+    // conditions nearby (past the corner on a curve's continuation, where
+    // two of them lie a few hundredths of the edge apart): the correction is
+    // at most twice the move the trend guessed (up to where the fillet
+    // ceases to exist, the touch points move as the root of the radius
+    // left, and a step to there corrects the guess by about 1.4 times its
+    // move), or a millionth of the edge: near where the fillet ceases to
+    // exist the touch points are found only that closely (the conditions
+    // hardly change across the solutions there), and a tighter bound would
+    // end the walk short of there, by as much as the walk's first radius
+    // (the edges' lengths, trimmed by the bends beside) happened to leave;
+    // the false solutions lie hundredths away.
+    const double guessed = std::hypot(guess1 - from.t1, guess2 - from.t2);
+    return std::hypot(out.t1 - guess1, out.t2 - guess2) <= std::max(2 * guessed, 1e-6);
   }
 
   Side a_, b_;
@@ -244,9 +307,19 @@ CornerSides corner_sides(const FilletSetup& setup);
 EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radius, bool trial,
                     Branch* branch = nullptr);
 
-// The largest radius up to below that fits the corner, tried as the fillet
-// itself would be made (the body unchanged); 0 where none was found.
-double largest_fitting(WireBody& body, const FilletSetup& setup, double below) {
+// The radii that fit the corner, tried as the fillet itself would be made
+// (the body unchanged): the largest of the range that fits from the
+// smallest radii up (0 where none was found), and whether a radius above
+// it fits too. Found the same whatever radius was asked: each radius of
+// the fillet's walk up its radii is tried from the walk's base up to the
+// first that does not fit, and the boundary between it and the one below
+// is found by halving; the walk's radii above it are tried too.
+struct Fitting {
+  double largest = 0;
+  bool above = false;
+};
+inline constexpr int kMostCleanTrials = 2000;
+Fitting largest_fitting(WireBody& body, const FilletSetup& setup) {
   const CornerSides sides = corner_sides(setup);
   Branch branch(sides.a, sides.b, sides.theta0);
   auto fits = [&](double r) {
@@ -257,8 +330,18 @@ double largest_fitting(WireBody& body, const FilletSetup& setup, double below) {
       return false;
     }
   };
-  if (fits(below)) return below;
-  double lo = 0, hi = below;
+  const std::vector<double> radii = branch.radii();
+  std::size_t first = 0;
+  while (first < radii.size() && fits(radii[first])) ++first;
+  Fitting out;
+  if (first == 0) return out;
+  for (std::size_t k = first + 1; k < radii.size() && !out.above; ++k) out.above = fits(radii[k]);
+  double lo = radii[first - 1];
+  double hi = first < radii.size() ? radii[first] : lo * (1 + Branch::kStep);
+  if (first == radii.size() && fits(hi)) {
+    out.largest = hi;
+    return out;
+  }
   for (int step = 0; step < 60 && hi - lo > kFilletSearchWidth; ++step) {
     const double mid = (lo + hi) / 2;
     (fits(mid) ? lo : hi) = mid;
@@ -266,12 +349,39 @@ double largest_fitting(WireBody& body, const FilletSetup& setup, double below) {
   // The trials stop a hair below a round boundary (9.9999999994 for 10):
   // the radius between the last two with the fewest decimal places is
   // answered where it fits too.
+  out.largest = lo;
   for (int places = 0; places <= 10; ++places) {
     const double scale = std::pow(10.0, places);
     const double round = std::floor(hi * scale) / scale;
-    if (round > lo && round < hi) return fits(round) ? round : lo;
+    if (round > lo && round < hi) {
+      if (fits(round)) out.largest = round;
+      break;
+    }
   }
-  return lo;
+  // Where the fillet ceases to exist its touch points' solutions meet, and
+  // just below that radius a radius may fit or not by a hair's arithmetic:
+  // the radius answered is one below which every radius tried fits too,
+  // from a hundredth of a billionth of it below (where a person's radius
+  // written at its last place lies) to four hundredths of a millionth;
+  // where that had to go below a radius that fits, it is one that fits,
+  // not the largest.
+  const double scale = std::max(1.0, out.largest);
+  std::vector<double> offsets;
+  for (int k = 1; k <= 30; ++k) offsets.push_back(k * 1e-11 * scale);
+  for (int k = 1; k <= 40; ++k) offsets.push_back(k * 1e-9 * scale);
+  double clean = out.largest;  // fits
+  int tried = 0;
+  for (std::size_t k = 0; k < offsets.size() && tried < kMostCleanTrials; ++k, ++tried) {
+    if (fits(clean - offsets[k])) continue;
+    // The next candidate: the first radius below the one refused that fits.
+    out.above = true;
+    clean -= offsets[k] + offsets.front();
+    for (; tried < kMostCleanTrials && clean > 0 && !fits(clean); ++tried) clean -= offsets.front();
+    k = static_cast<std::size_t>(-1);
+  }
+  if (tried >= kMostCleanTrials || !(clean > 0)) return {};
+  out.largest = clean;
+  return out;
 }
 
 }  // namespace
@@ -364,10 +474,18 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
   auto too_large = [&] {
     return "the fillet radius " + number_as_typed(radius) + " is too large for the edges" + where_text();
   };
+  // Beside a curve, the radii that fit the corner, looked for where a
+  // refusal is told.
+  auto with_fitting = [&](FilletRefusal why) {
+    if (quiet() || straight) return why;
+    const Fitting found = largest_fitting(body, setup);
+    why.fits = found.largest, why.fits_above = found.above, why.looked = true;
+    return why;
+  };
   auto legs_too_short = [&](double needed, double leg) {
     return refuse(
         too_large() + ": it needs " + describe_number(needed) + " of an edge " + describe_number(leg) + " long",
-        {Why::legs_too_short, 0, needed, leg, 0, quiet() || straight ? 0 : largest_fitting(body, setup, radius)});
+        with_fitting({Why::legs_too_short, 0, needed, leg, 0}));
   };
   // Why a curved corner has no fillet, as far as the edges near it show: the
   // reach is twice the trim of the tangent lines' fillet, or of the fillet
@@ -384,16 +502,14 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
           "the edges" + where_text() + " do not lie in one plane near it; no circular fillet is tangent to both",
           {Why::out_of_plane, 0, 0, 0, 0});
     double tightest = std::min(tightest_radius(a, setup.corner, reach), tightest_radius(b, setup.corner, reach));
-    // The curve's radius is no bound a smaller fillet keeps to (beside a
-    // circle turning on by an angle a, a fillet fits up to r cos^2(a/2)):
-    // the largest that fits is found by trying, up to that radius (beside a
-    // curve that turns less tightly further on a wider one may fit too).
+    // The curve's radius bounds nothing (beside a circle turning on by an
+    // angle a, a fillet fits up to r cos^2(a/2); beside a curve that turns
+    // less tightly further on a wider one than its tightest may fit): the
+    // radii that fit are found by trying.
     if (tightest < radius)
       return refuse(text + ": an edge turns tighter there (radius " + describe_number(tightest) + ") than the fillet",
-                    {Why::tighter_curve, 0, 0, 0, tightest, quiet() ? 0 : largest_fitting(body, setup, tightest)});
-    // Beside a curve no tighter than the fillet a smaller one may still fit
-    // (up to r cos^2(a/2) beside that circle): found by trying, as above.
-    return refuse(text, {Why::other, 0, 0, 0, 0, quiet() || straight ? 0 : largest_fitting(body, setup, radius)});
+                    with_fitting({Why::tighter_curve, 0, 0, 0, tightest}));
+    return refuse(text, with_fitting({Why::other, 0, 0, 0, 0}));
   };
   // A trim point on a curved edge's continuation beyond its far end (by
   // more than the resolution, as an edge too short is told), where

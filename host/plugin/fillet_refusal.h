@@ -22,6 +22,12 @@ struct FilletRefusal {
   // largest radius found to fit the corner as it is (a smaller one fits
   // too); 0 where none was found or none was looked for.
   double fits = 0;
+  // Whether the radii that fit the corner were looked for (a corner with a
+  // curved edge): with fits 0, none fits it.
+  bool looked = false;
+  // Whether a radius above fits was found to fit too: fits is then a radius
+  // that fits, not the largest (the radii that fit are no one range).
+  bool fits_above = false;
 };
 
 // The width (mm) of the trials that find `fits`: the largest radius that

@@ -125,9 +125,10 @@ struct Advice {
 // Points 2.8 apart bent at 2.9: the segments are too short for the bend, and
 // the bend is too tight for the round cable of 6 (its section reaches 3).
 // A spline turning down to a radius of about 25 beside the bend at its end
-// once the points between are merged into it.
+// once the points between are merged into it: a bend of 400 (mm or inches)
+// touches it and the line after it nowhere near the point.
 constexpr const char* kUnmerged =
-    "rigid_cable NAME :check_rules :off :bend_rad 30 0,0,0 100,0,0 200,0,0 250,50,0 300,0,0 350,-40,0 360,-30,0 "
+    "rigid_cable NAME :check_rules :off :bend_rad 400 0,0,0 100,0,0 200,0,0 250,50,0 300,0,0 350,-40,0 360,-30,0 "
     "400,0,0 500,0,0";
 
 const Advice kAdvice[] = {
@@ -168,13 +169,13 @@ const Advice kAdvice[] = {
     {"a merged curve tighter than the bend beside it, in mm", "mm",
      ":call_merge_points :start_row 2 :end_row 8 :accept",
      "The merged curve was taken into the points table, but the cable cannot be built until this is mended: "
-     "the bend at point 2 cannot be made: the curve next to it turns tighter",
-     "make the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl", kUnmerged},
+     "the bend at point 2 cannot be made: no circular bend of radius",
+     "make the bend radius (?:at most|smaller, such as) ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl", kUnmerged},
     {"a merged curve tighter than the bend beside it, in inches", "inch",
      ":call_merge_points :start_row 2 :end_row 8 :accept",
      "The merged curve was taken into the points table, but the cable cannot be built until this is mended: "
-     "the bend at point 2 cannot be made: the curve next to it turns tighter",
-     "make the bend radius at most ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl", kUnmerged},
+     "the bend at point 2 cannot be made: no circular bend of radius",
+     "make the bend radius (?:at most|smaller, such as) ([0-9.e-]+)", 0, ":bend_rad LIMIT :build_cbl", kUnmerged},
     {"an imported arc turning on tighter than the bend beside it, in mm", "mm",
      ":call_import_points :import_curves pick 94.142136,14.142136,0 :accept",
      "The imported curve was taken into the points table, but the cable cannot be built until this is mended: "
@@ -708,7 +709,7 @@ TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
     paths.push_back({"quarter arc, leaving " + std::to_string(off) + " deg off", rows});
   }
   for (CurvedPath& p : random_curved_paths(8)) paths.push_back(p);
-  const std::regex named("bend radius at most ([0-9.]+)");
+  const std::regex named("bend radius (at most|smaller, such as) ([0-9.]+)");
   int n = 0, limits = 0;
   for (const CurvedPath& path : paths) {
     SCOPED_TRACE(path.what + ": " + path.rows);
@@ -729,12 +730,22 @@ TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
     const std::string refusal = told();
     std::smatch m;
     if (!std::regex_search(refusal, m, named)) {
-      EXPECT_GE(n, 3) << "a fixed case names no limit: " << refusal;
+      EXPECT_GE(&path - paths.data(), 2) << "a fixed case names no limit: " << refusal;
       runtime().reset();
       continue;
     }
     ++limits;
-    const std::string limit = m[1];
+    const bool at_most = m[1] == "at most";
+    const std::string limit = m[2];
+    // The same limit whatever larger radius was typed.
+    for (const char* larger : {"500", "1000"}) {
+      host::message_log().clear();
+      runtime().feed(std::string(":bend_rad ") + larger);
+      std::smatch again;
+      const std::string other = told();
+      EXPECT_TRUE(std::regex_search(other, again, named) && again[0] == m[0])
+          << "typed " << larger << ": " << other << " after 300: " << refusal;
+    }
     const std::size_t dot = limit.find('.');
     const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
     char beyond[64];
@@ -742,23 +753,74 @@ TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
     host::message_log().clear();
     runtime().feed(":bend_rad " + limit + " :build_cbl");
     EXPECT_EQ(told(), "") << "the dialog refused " << limit << " after: " << refusal;
-    // Beside a curve that turns tighter than the bend asked, the radius
-    // named is at most the curve's own: a wider one may build too.
-    std::smatch curve;
-    const bool capped = std::regex_search(refusal, curve, std::regex("down to a radius of ([0-9.]+)")) &&
-                        std::fabs(std::stod(curve[1]) - std::stod(limit)) <= 1e-3;
-    if (!capped) {
+    // "Such as" names a radius that builds, not the limit.
+    if (at_most) {
       host::message_log().clear();
       runtime().feed(":bend_rad " + std::string(beyond));
       EXPECT_NE(told(), "") << "the dialog took " << beyond << " past " << limit;
     }
     runtime().reset();
     EXPECT_TRUE(build(limit).second) << "the caller's build refused " << limit << ": " << told();
-    if (!capped) {
+    if (at_most) {
       EXPECT_FALSE(build(beyond).second) << "the caller's build took " << beyond << " past " << limit;
     }
   }
   EXPECT_GE(limits, 6);
+}
+
+// With the design rules off in the dialog, the limit beside a curve is the
+// same whatever larger radius is typed, wider than the curve's own tightest
+// radius where the bend fits there, and it builds typed as printed while one
+// last place above it is refused: beside a 3-point spline turning 58.5
+// degrees between two lines (its tightest radius 35.8), and beside a curve
+// merged from an arc and a spline (the bend beside it at its start made too).
+TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
+  step("(kro-set-check-design-rules nil :user t)");
+  const struct {
+    const char* rows;
+    const char* merge;
+  } cases[] = {
+      {"((0 0 0) (100 0 0) (:spline ((113.61932 1.540227 0) (124.669359 9.535878 0)) (134.105607 19.100057 0)) "
+       "(189.080791 158.662693 0))",
+       ""},
+      {"((0 0 0) (100 0 0) (200 0 0) (:arc (250 50 0) (300 0 0)) (:spline ((350 -40 0) (360 -30 0)) (400 0 0)) "
+       "(500 0 0))",
+       ":call_merge_points :start_row 3 :end_row 5 :accept"},
+  };
+  const std::regex named("bend radius at most ([0-9.]+)");
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    const std::string name = "\"/whole" + std::to_string(n++) + "\"";
+    ASSERT_NE(run("(build-along " + name + " '" + c.rows + " 8 \"Round\" 1 0)"), "NIL");
+    runtime().feed("rigid_cable :cable_part " + name + " :check_rules :off " + c.merge);
+    std::string limit;
+    for (const char* typed : {"500", "1000", "360"}) {
+      host::message_log().clear();
+      runtime().feed(std::string(":bend_rad ") + typed);
+      // The least limit named (each bend its own): what both advices
+      // followed ask.
+      const std::string refusal = told();
+      std::string least;
+      for (std::sregex_iterator m(refusal.begin(), refusal.end(), named), end; m != end; ++m)
+        if (least.empty() || std::stod((*m)[1]) < std::stod(least)) least = (*m)[1];
+      ASSERT_FALSE(least.empty()) << typed << ": " << refusal;
+      if (limit.empty()) limit = least;
+      EXPECT_EQ(least, limit) << typed << ": " << refusal;
+    }
+    EXPECT_GT(std::stod(limit), 50.0);
+    const std::size_t dot = limit.find('.');
+    const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
+    char beyond[64];
+    std::snprintf(beyond, sizeof beyond, "%.*f", places, std::stod(limit) + std::pow(10.0, -places));
+    host::message_log().clear();
+    runtime().feed(std::string(":bend_rad ") + beyond);
+    EXPECT_NE(told(), "") << beyond << " past " << limit;
+    host::message_log().clear();
+    runtime().feed(":bend_rad " + limit + " :build_cbl");
+    EXPECT_EQ(told(), "") << limit;
+    runtime().reset();
+  }
 }
 
 }  // namespace
