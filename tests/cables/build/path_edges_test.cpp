@@ -56,16 +56,9 @@ constexpr const char* kHelpers = R"LISP(
 (defun build-size (name uid row rad)
   (kro-build-rigid-cable name :shape-params (list :uid uid :bend-rad rad
                                                   :params (host-read-logical-table-row uid :row row :units :internal))))
-;; The edge of segment n in the path walk, its length, and k + 1 points along it.
+;; The edge of segment n in the path walk, and its length.
 (defun seg-edge (n) (find-if (lambda (e) (equal (inq-feedback-attr e) (list :segment n))) (get-cable-path)))
 (defun seg-length (n) (elan::prim-edge-length (seg-edge n)))
-(defun seg-points (n k)
-  (let* ((e (seg-edge n)) (g (host-inq-edge-geo e :dest-space :global))
-         (s0 (k2::host-edge-s-start g)) (s1 (k2::host-edge-s-end g)))
-    (loop for i to k
-          collect (let ((p (getf (host-inq-edge-pnt e :s (+ s0 (* (- s1 s0) (/ i k))) :coordinates t :dest-space :global)
-                                 :coordinates)))
-                    (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p))))))
 (defun stored-length (name)
   (getf (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :prop_list) :tot_length))
 (defun table-points () (mapcar (lambda (r) (xyz (if (consp (car r)) (car (last (car r))) (car r)))) (create-points-rad-list)))
@@ -77,37 +70,11 @@ const double kRound6 = M_PI * 9;  // the section of the round cable of 6 mm
 
 using Xyz = std::array<double, 3>;
 
-// The radius of the circle through three points.
-double circumradius(const Xyz& a, const Xyz& b, const Xyz& c) {
-  double ab = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
-  double bc = std::hypot(c[0] - b[0], c[1] - b[1], c[2] - b[2]);
-  double ca = std::hypot(a[0] - c[0], a[1] - c[1], a[2] - c[2]);
-  double s = (ab + bc + ca) / 2;
-  double area = std::sqrt(std::max(0.0, s * (s - ab) * (s - bc) * (s - ca)));
-  return area > 0 ? ab * bc * ca / (4 * area) : HUGE_VAL;
-}
-
 class PathEdges : public test::SampleCatalogs {
  protected:
   void SetUp() override { load(kHelpers); }
   void TearDown() override { host::dialogs::runtime().reset(); }
   static std::string first_error() { return errors().empty() ? std::string() : errors().front(); }
-  // The points of a Lisp list of (x y z) lists.
-  static std::vector<Xyz> list_of_points(const std::string& form) {
-    std::vector<Xyz> out;
-    std::string text = run("(format nil \"~{~{~,12f ~}~}\" " + form + ")");
-    const char* p = text.c_str() + (text.empty() ? 0 : 1);
-    char* end = nullptr;
-    for (;;) {
-      Xyz q;
-      for (double& v : q) {
-        v = std::strtod(p, &end);
-        if (end == p) return out;
-        p = end;
-      }
-      out.push_back(q);
-    }
-  }
 };
 
 // Each path is laid out, built outside the dialog (which reads the table
@@ -168,7 +135,7 @@ TEST_F(PathEdges, BendsAtTheEdgesOfThePathBuildExactly) {
 // message claims a cause the path does not have (a flat path never leaves
 // its plane; segments longer than the room never are too short).
 TEST_F(PathEdges, EachRefusedBendIsToldByTheCauseItHas) {
-  enum class Claim { legs, plane, tighter };
+  enum class Claim { legs, plane, none_touches };
   struct Case {
     const char* what;
     const char* rows;
@@ -176,14 +143,16 @@ TEST_F(PathEdges, EachRefusedBendIsToldByTheCauseItHas) {
     int point;  // the corner, 1-based
     Claim claim;
   };
+  // Beside the merged curve, a bend of radius 30 fits (a curve's own radius
+  // bounds no bend beside it); at 400 none touches both segments there.
   const Case cases[] = {
       {"straight legs too short", "((0 0 0) (100 0 0) (100 5 0))", 10, 2, Claim::legs},
       {"a short curve before the corner", "((0 0 0) (:spline ((3 1 0)) (6 0 0)) (6 100 0))", 30, 2, Claim::legs},
       {"a curve out of the corner's plane", "((0 0 0) (300 0 0) (300 300 0) (:spline ((450 400 50)) (600 300 0)))", 30,
        3, Claim::plane},
-      {"a curve turning tighter than the bend",
-       "((0 0 0) (:spline ((100 0 0) (200 0 0) (250 50 0) (300 0 0) (350 -40 0) (360 -30 0)) (400 0 0)) (500 0 0))", 30,
-       2, Claim::tighter},
+      {"no bend touching a curve and a straight",
+       "((0 0 0) (:spline ((100 0 0) (200 0 0) (250 50 0) (300 0 0) (350 -40 0) (360 -30 0)) (400 0 0)) (500 0 0))",
+       400, 2, Claim::none_touches},
   };
   auto number_after = [](const std::string& text, const std::string& before) {
     std::size_t at = text.find(before);
@@ -193,7 +162,7 @@ TEST_F(PathEdges, EachRefusedBendIsToldByTheCauseItHas) {
     SCOPED_TRACE(c.what);
     host::message_log().clear();
     step(std::string("(lay '") + c.rows + " :rad " + std::to_string(c.radius) + ")");
-    ASSERT_EQ(errors().size(), 1u) << errors().back();
+    ASSERT_EQ(errors().size(), 1u) << (errors().empty() ? std::string("nothing said") : errors().back());
     const std::string shown = errors().front();
     const std::string at = "point " + std::to_string(c.point);
     EXPECT_NE(shown.find(at), std::string::npos) << shown;
@@ -208,7 +177,8 @@ TEST_F(PathEdges, EachRefusedBendIsToldByTheCauseItHas) {
     EXPECT_EQ(shown.rfind("Segment too small or radius is too large at " + at, 0) == 0, c.claim == Claim::legs)
         << shown;
     EXPECT_EQ(shown.find("leaves the plane") != std::string::npos, c.claim == Claim::plane) << shown;
-    EXPECT_EQ(shown.find("turns tighter") != std::string::npos, c.claim == Claim::tighter) << shown;
+    EXPECT_EQ(shown.find(": no circular bend of radius") != std::string::npos, c.claim == Claim::none_touches) << shown;
+    EXPECT_EQ(shown.find("turns tighter"), std::string::npos) << shown;
     switch (c.claim) {
       case Claim::legs:
         EXPECT_GT(need, std::min(before, after)) << shown;
@@ -216,19 +186,11 @@ TEST_F(PathEdges, EachRefusedBendIsToldByTheCauseItHas) {
       case Claim::plane:
         EXPECT_FALSE(flat);
         break;
-      case Claim::tighter: {
+      case Claim::none_touches:
         EXPECT_TRUE(flat);
-        EXPECT_LT(tightest, c.radius) << shown;
-        EXPECT_EQ(need, -1.0);  // no room named
-        // The curve's edge turns near the corner as tightly as the message
-        // says: circles through three close points of it, by hand.
-        auto pts = list_of_points("(seg-points " + std::to_string(c.point - 1) + " 2000)");
-        double least = HUGE_VAL;
-        for (std::size_t i = pts.size() - 200; i + 2 < pts.size(); ++i)
-          least = std::min(least, circumradius(pts[i], pts[i + 1], pts[i + 2]));
-        EXPECT_NEAR(least, tightest, 1e-2 * tightest) << shown;
+        EXPECT_EQ(tightest, -1.0);  // no curvature named
+        EXPECT_EQ(need, -1.0);      // no room named
         break;
-      }
     }
     // The build says the same and changes nothing.
     host::message_log().clear();
@@ -240,7 +202,7 @@ TEST_F(PathEdges, EachRefusedBendIsToldByTheCauseItHas) {
     EXPECT_EQ(built.rfind("The cable cannot be built: the bend at " + at, 0), 0u) << built;
     EXPECT_EQ(built.find("does not fit its segments") != std::string::npos, c.claim == Claim::legs) << built;
     EXPECT_EQ(built.find("leaves the plane") != std::string::npos, c.claim == Claim::plane) << built;
-    EXPECT_EQ(built.find("turns tighter") != std::string::npos, c.claim == Claim::tighter) << built;
+    EXPECT_EQ(built.find(": no circular bend of radius") != std::string::npos, c.claim == Claim::none_touches) << built;
   }
 }
 
@@ -323,7 +285,7 @@ TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
       host::message_log().clear();
       EXPECT_EQ(run("(build " + name + ")"), "NIL");
       EXPECT_EQ(run("(host-model-digest)"), before);
-      ASSERT_EQ(errors().size(), 1u) << errors().back();
+      ASSERT_EQ(errors().size(), 1u) << (errors().empty() ? std::string("nothing said") : errors().back());
       // The two stretches, each named by its points: the first leg and the last.
       const std::string shown = errors().front();
       EXPECT_EQ(shown,
