@@ -420,18 +420,21 @@ bool nothing_unbuilt(DialogRun& run) {
   return record_holds_state(part, {"CREATOR", "CREATE_DATE", "PART_REV"});
 }
 
-// Whether OK finds the cable as the dialog found it, nothing typed since:
-// no build in the run, its record and solid as found, the dialog holding
-// what the opening left it holding and no field OK alone stores typed, and
-// no build due but the one the opening made for a value it completed
-// without a word; and every value the record stores is the one the dialog
-// holds (a stored length a caller's length mode left behind is not). OK then builds
-// nothing and writes nothing: the record keeps the form it is stored in
-// (an earlier release's too, which that release's readers and the stored
-// files rely on), and the cable opens again as it did.
+// Whether OK finds a record of an earlier release (no stamp of its build)
+// as the dialog found it, nothing typed since: no build in the run, its
+// record and solid as found, the dialog holding what the opening left it
+// holding and no field OK alone stores typed, no build due but the one the
+// opening made for a value it completed without a word, and every value
+// the record stores the one the dialog holds (not a stored length a
+// caller's length mode left behind). Its values stand: OK builds nothing
+// and writes nothing, and the record keeps the form it is stored in (an
+// early release's too, which that release's readers, the revision rule and
+// the stored files rely on), so the cable opens again as it did. A record
+// with a stamp is written as before: the write keeps its form.
 bool kept_as_found(DialogRun& run) {
   lisp::Ref part(run.get("cable_part"));
   if (!is_sel_item(part) || frame::truthy(run.local("built-in-run"))) return false;
+  if (!lisp::is_cons(cable_obj_p(part)) || !lisp::is_nil(lisp::plist_get(cable_obj_p(part), kw("BUILT")))) return false;
   if (frame::truthy(get_cable_var(kw("NEED_BUILD"))) && !frame::truthy(run.local("due-as-completed"))) return false;
   bool kept = false;
   guarded([&] {
