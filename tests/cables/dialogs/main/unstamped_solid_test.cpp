@@ -278,8 +278,9 @@ TEST_F(UnstampedSolid, ARecordCopiedOntoAnotherCablesSolidIsNotSaidToBeAnotherSi
 // own solid it opens in silence, and OK, nothing typed, says nothing,
 // reports nothing modified and leaves the record as stored and the solid
 // as built (its stored size's section along its length), and so again
-// after the model is saved and opened: round or flat, with bend radii or
-// without (a shape with none, a straight path), in mm or inches.
+// after the model is saved and opened; a creator typed is stored and
+// reported: round or flat, with bend radii or without (a shape with none,
+// a straight path), in mm or inches.
 TEST_F(UnstampedSolid, AnEarlierReleasesRecordIsWeighedByItsSolidWhateverItCompletes) {
   step(
       "(kro-register-cable \"Rigid-Cable-Diameters\" :function 'draw-round-cable :columns '(:diameter "
@@ -356,6 +357,11 @@ TEST_F(UnstampedSolid, AnEarlierReleasesRecordIsWeighedByItsSolidWhateverItCompl
     ok_says_nothing("after the model was saved and opened");
     if (HasFatalFailure()) return;
     EXPECT_EQ(run("(stored-swept-p " + q(own) + ")"), "T");
+    // Something typed is stored, and the part reported modified.
+    open(own);
+    finish(":creator \"X\" complete");
+    EXPECT_EQ(run("(stored-prop " + q(own) + " :creator)"), "\"X\"");
+    EXPECT_NE(std::find(statuses().begin(), statuses().end(), "Modified: " + own), statuses().end());
 
     // On another cable's solid: named, and OK builds the record's.
     std::vector<std::string> shown = open(other);
@@ -372,6 +378,24 @@ TEST_F(UnstampedSolid, AnEarlierReleasesRecordIsWeighedByItsSolidWhateverItCompl
     opens_quietly(other);
     runtime().reset();
   }
+}
+
+// A record without a stamp whose length mode a caller changed, of a cable
+// whose connectors make the two lengths differ: its stored length is not
+// the one its values make, so OK with nothing typed stores the length in
+// that mode, in silence.
+TEST_F(UnstampedSolid, AStoredLengthItsValuesDoNotMakeIsStoredAnewByOk) {
+  build("rigid_cable \"/m\" 0,0,0 200,0,0 200,200,0 :conn1 \"plug\" :conn2 \"plug\" complete");
+  if (HasFatalFailure()) return;
+  step("(drop-stamp \"/m\")");
+  const std::string electrical = run("(stored-prop \"/m\" :tot_length)");
+  step("(set-prop \"/m\" :length_mode :physical-length)");
+  std::vector<std::string> shown = open("/m");
+  EXPECT_TRUE(shown.empty()) << shown.front();
+  finish("complete");
+  EXPECT_EQ(run("(stored-prop \"/m\" :length_mode)"), ":PHYSICAL-LENGTH");
+  EXPECT_NE(run("(stored-prop \"/m\" :tot_length)"), electrical);
+  opens_quietly("/m");
 }
 
 }  // namespace
