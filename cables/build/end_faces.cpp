@@ -481,4 +481,25 @@ bool record_holds_state(LAOBJ* part, const std::vector<const char*>& set_aside) 
   return stored_values::same_plist(state, stored) && stored_values::same_meaning(rows, read);
 }
 
+bool record_values_stand(LAOBJ* part) {
+  if (!is_sel_item(part)) return false;
+  lisp::Ref record(cable_obj_p(part));
+  if (!lisp::is_cons(record)) return false;
+  lisp::Ref stored(lisp::plist_get(record, kw("PROP_LIST")));
+  if (!lisp::is_list(stored)) return false;
+  lisp::Ref state(state_to_store(record));
+  const bool early = lisp::is_nil(lisp::plist_get(stored, kw("SHAPE-UID")));
+  for (LAOBJ* l = stored; lisp::is_cons(l) && lisp::is_cons(lisp::cdr(l)); l = lisp::cdr(lisp::cdr(l))) {
+    LAOBJ* key = lisp::car(l);
+    LAOBJ* value = lisp::car(lisp::cdr(l));
+    if (lisp::is_nil(value) || !lisp::is_keyword(key)) continue;
+    const std::string name = lisp::symbol_name(key);
+    if (name == "LUMOCABLEREV" || name == "NEED_BUILD" || (early && name == "CABLE_DIA")) continue;
+    if (!stored_values::same_value_of(key, lisp::plist_get(state, key), value)) return false;
+  }
+  lisp::Ref rows(make_points_list(part));
+  lisp::Ref read(rows_as_read(record));
+  return stored_values::same_meaning(rows, read);
+}
+
 }  // namespace cables

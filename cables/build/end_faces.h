@@ -36,4 +36,13 @@ std::string cable_data_write_problem(LAOBJ* cable_var);
 // write would change nothing. The keys set aside are not compared.
 bool record_holds_state(LAOBJ* part, const std::vector<const char*>& set_aside = {});
 
+// Whether every value the record of part stores is the one the cable state
+// holds for it, compared as values, and its rows the points table's: what
+// the reading took from the record stands as stored. A key the record
+// lacks (the reading completed it) is not weighed, nor the record's
+// revision and the build's flag, nor, for a record of an early release (no
+// shape, a diameter), the size it stores in its own form, which the reading
+// takes as the default shape's size.
+bool record_values_stand(LAOBJ* part);
+
 }  // namespace cables

@@ -29,11 +29,11 @@ namespace md = cables::main_dialog;
 
 // The run locals of the dialog, in their order; each starts as NIL in every
 // run (the initialisation gives them their values).
-constexpr const char* kLocals[] = {"3d-copilot-edit",     "3d-copilot-i-edit",     "cable_dia",        "prev_cable_dia",
-                                   "prev_cable_dia_vals", "cable_dia_after_input", "cable_matl_range", "cable_state",
-                                   "confirmation_mesg",   "dialog_cancelled",      "dynamic-feedback", "fback-points",
-                                   "point-feedback",      "mtbar-options",         "points-active",    "ui_initialized",
-                                   "size-chosen",         "built-in-run",          "stored-length"};
+constexpr const char* kLocals[] = {
+    "3d-copilot-edit",       "3d-copilot-i-edit", "cable_dia",      "prev_cable_dia",    "prev_cable_dia_vals",
+    "cable_dia_after_input", "cable_matl_range",  "cable_state",    "confirmation_mesg", "dialog_cancelled",
+    "dynamic-feedback",      "fback-points",      "point-feedback", "mtbar-options",     "points-active",
+    "ui_initialized",        "size-chosen",       "built-in-run",   "stored-length",     "due-as-completed"};
 
 // The rows selected in the points panel; none while the panel is not built.
 LAOBJ* rows_selected() {

@@ -351,6 +351,40 @@ void push_build_cable(DialogRun& run) {
 
 namespace {
 
+// The fields whose values OK alone stores (no build is due for them), as
+// the run found them or last kept them: the run local holding them.
+constexpr const char* kStoredByOk[] = {"creator", "create_date", "part_number", "part_rev"};
+constexpr const char* kFieldsKept = "fields-kept";
+
+// A field's value as a person reads it: a text by its text, no value as
+// an empty one.
+lisp::Ref field_value(LAOBJ* value) { return lisp::Ref(lisp::is_nil(value) ? lisp::string("") : value); }
+
+// The titles of the fields OK alone stores that hold another value than
+// the one the model keeps, in the panel's order.
+std::vector<std::string> fields_not_kept(DialogRun& run) {
+  std::vector<std::string> titles;
+  std::vector<lisp::Ref> kept = lisp::to_vector(run.local(kFieldsKept));
+  if (kept.size() != std::size(kStoredByOk)) return titles;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (lisp::equal(field_value(run.get(kStoredByOk[i])), kept[i])) continue;
+    const int at = run.decl().index_of(kStoredByOk[i]);
+    titles.push_back(at < 0 ? kStoredByOk[i] : run.decl().vars[static_cast<std::size_t>(at)].title);
+  }
+  return titles;
+}
+
+std::string listed(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
 // Whether the cable being edited already stands as the dialog holds it: its
 // record holds what the dialog holds, as values, and its part the solid that
 // record was built as. Values typed back to what the cable holds (30 for
@@ -386,6 +420,30 @@ bool nothing_unbuilt(DialogRun& run) {
   return record_holds_state(part, {"CREATOR", "CREATE_DATE", "PART_REV"});
 }
 
+// Whether OK finds a record of an earlier release (no stamp of its build)
+// as the dialog found it, nothing typed since: no build in the run, its
+// record and solid as found, the dialog holding what the opening left it
+// holding and no field OK alone stores typed, no build due but the one the
+// opening made for a value it completed without a word, and every value
+// the record stores the one the dialog holds (not a stored length a
+// caller's length mode left behind). Its values stand: OK builds nothing
+// and writes nothing, and the record keeps the form it is stored in (an
+// early release's too, which that release's readers, the revision rule and
+// the stored files rely on), so the cable opens again as it did. A record
+// with a stamp is written as before: the write keeps its form.
+bool kept_as_found(DialogRun& run) {
+  lisp::Ref part(run.get("cable_part"));
+  if (!is_sel_item(part) || frame::truthy(run.local("built-in-run"))) return false;
+  if (!lisp::is_cons(cable_obj_p(part)) || !lisp::is_nil(lisp::plist_get(cable_obj_p(part), kw("BUILT")))) return false;
+  if (frame::truthy(get_cable_var(kw("NEED_BUILD"))) && !frame::truthy(run.local("due-as-completed"))) return false;
+  bool kept = false;
+  guarded([&] {
+    kept = !built_stamp::state_not_built(part) && found_noted(run, part) && as_found(run, part) && holds_as_kept(run) &&
+           fields_not_kept(run).empty() && record_values_stand(part);
+  });
+  return kept;
+}
+
 }  // namespace
 
 lisp::Ref do_it(DialogRun& run) {
@@ -400,7 +458,7 @@ lisp::Ref do_it(DialogRun& run) {
                   (existed && built_stamp::state_not_built(run.get("cable_part")));
   // Values typed back to what the cable holds change nothing: nothing is
   // built and the record keeps the form it was stored in.
-  bool as_stored = existed && building && stands_as_held(run);
+  bool as_stored = existed && ((building && stands_as_held(run)) || kept_as_found(run));
   if (as_stored) {
     building = false;
     need_cable_build(run, false);
@@ -471,40 +529,6 @@ lisp::Ref cancel_it(DialogRun& run) {
   guarded([&] { end_steps(run); });
   return lisp::Ref(undo_once(run) ? lisp::t() : lisp::nil());
 }
-
-namespace {
-
-// The fields whose values OK alone stores (no build is due for them), as
-// the run found them or last kept them: the run local holding them.
-constexpr const char* kStoredByOk[] = {"creator", "create_date", "part_number", "part_rev"};
-constexpr const char* kFieldsKept = "fields-kept";
-
-// A field's value as a person reads it: a text by its text, no value as
-// an empty one.
-lisp::Ref field_value(LAOBJ* value) { return lisp::Ref(lisp::is_nil(value) ? lisp::string("") : value); }
-
-// The titles of the fields OK alone stores that hold another value than
-// the one the model keeps, in the panel's order.
-std::vector<std::string> fields_not_kept(DialogRun& run) {
-  std::vector<std::string> titles;
-  std::vector<lisp::Ref> kept = lisp::to_vector(run.local(kFieldsKept));
-  if (kept.size() != std::size(kStoredByOk)) return titles;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (lisp::equal(field_value(run.get(kStoredByOk[i])), kept[i])) continue;
-    const int at = run.decl().index_of(kStoredByOk[i]);
-    titles.push_back(at < 0 ? kStoredByOk[i] : run.decl().vars[static_cast<std::size_t>(at)].title);
-  }
-  return titles;
-}
-
-std::string listed(const std::vector<std::string>& items) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i)
-    out += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
-  return out;
-}
-
-}  // namespace
 
 std::string exports_taken_back(DialogRun& run) {
   std::vector<lisp::Ref> noted = lisp::to_vector(run.local("curves-exported"));

@@ -332,6 +332,7 @@ bool init_cable_data(DialogRun& run, LAOBJ* part, bool initializing) {
     }
   };
   run.set_local("completed-silently", lisp::nil());
+  run.set_local("due-as-completed", lisp::nil());
   bool has_data = is_sel_item(part) && frame::truthy(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}));
   bool same = frame::truthy(kcall("SAME-KRO-CABLE-PART", {part}));
   if (initializing) {
@@ -714,7 +715,14 @@ void set_cable_params(DialogRun& run, LAOBJ* part, bool initializing) {
   buildable_radius_taken(run);
   update_len_display(run);
   stored_path_weighed(run);
-  if (frame::truthy(run.local("completed-silently"))) need_cable_build(run, true);
+  // A value completed without a word makes the cable due for a build, so
+  // Build is there to store it; where nothing else made it due (the record
+  // weighed as its solid, every colour shown), the record's values stand
+  // as it is stored, and OK with nothing typed keeps it so.
+  const bool completed = frame::truthy(run.local("completed-silently"));
+  const bool due = frame::truthy(get_cable_var(kw("NEED_BUILD")));
+  run.set_local("due-as-completed", frame::boolean(completed && !due && colours_not_shown().empty()));
+  if (completed) need_cable_build(run, true);
   run.set_local("completed-silently", lisp::nil());
   stored_colours_weighed();
   kcall_if_defined("TOGGLE-SPLINE-UI", {get_cable_var(kw("SHAPE-UID"))});

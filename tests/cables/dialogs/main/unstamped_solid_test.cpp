@@ -274,35 +274,56 @@ TEST_F(UnstampedSolid, ARecordCopiedOntoAnotherCablesSolidIsNotSaidToBeAnotherSi
 // early release's (a diameter, no shape), with a value it lacks completed
 // without a word (the cable colour its faces show) or none: put on another
 // cable's solid (its legs 300 mm where the record's are 200 mm), opening
-// names it and OK builds the record's; on its own solid, round or flat, in
-// mm or inches, it opens in silence and OK leaves the solid as it was.
+// names it, OK builds the record's and reports the part modified. On its
+// own solid it opens in silence, and OK, nothing typed, says nothing,
+// reports nothing modified and leaves the record as stored and the solid
+// as built (its stored size's section along its length), and so again
+// after the model is saved and opened; a creator typed is stored and
+// reported: round or flat, with bend radii or without (a shape with none,
+// a straight path), in mm or inches.
 TEST_F(UnstampedSolid, AnEarlierReleasesRecordIsWeighedByItsSolidWhateverItCompletes) {
   step(
       "(kro-register-cable \"Rigid-Cable-Diameters\" :function 'draw-round-cable :columns '(:diameter "
       ":min_str_dist) :displaycolumns '(:diameter) :types '(:length :length) :units '(:mm :mm) :contents '((6 30) "
       "(8 40)))");
+  // The volume of the section the record's size draws (an early release's
+  // diameter as its reading takes it) along its stored length.
+  step(
+      "(defun stored-swept-p (name) (let* ((pl (getf (stored-data name) :prop_list)) (a (cable-section-area (or "
+      "(getf pl :current-shape-params) (list :diameter (getf pl :cable_dia))))) (l (getf pl :tot_length))) (and a "
+      "(realp l) (< (abs (- (body-volume name) (* a l))) (* 1d-3 a l)))))");
   struct Case {
     const char* site;
-    const char* typed;  // after the points
+    const char* typed;  // after the name and before the path
+    const char* path;   // the record's; the other cable's is longer
     const char* form;   // makes the record of NAME an earlier release's
     const char* completed;
     const char* units;
   };
+  constexpr const char* kBent = " 0,0,0 200,0,0 200,200,0";
+  constexpr const char* kStraight = " 0,0,0 300,0,0";
+  const char* kNoColour = "(drop-prop NAME :cable_col)";
   const Case cases[] = {
-      {"round", "", "(unstamp NAME)", "", ":mm"},
-      {"round", "", "(legacy NAME 6)", "(drop-prop NAME :cable_col)", ":mm"},
-      {"round", "", "(legacy NAME 6)", "", ":inch"},
-      {"flat", " :bend_rad 20", "(unstamp NAME)", "(drop-prop NAME :cable_col)", ":mm"},
+      {"round", "", kBent, "(unstamp NAME)", "", ":mm"},
+      {"round", "", kBent, "(unstamp NAME)", kNoColour, ":inch"},
+      {"round", "", kBent, "(legacy NAME 6)", "", ":mm"},
+      {"round", "", kBent, "(legacy NAME 6)", kNoColour, ":mm"},
+      {"round", "", kBent, "(legacy NAME 6)", "", ":inch"},
+      {"round", "", kStraight, "(legacy NAME 6)", kNoColour, ":inch"},
+      {"flat", " :bend_rad 20", kBent, "(unstamp NAME)", kNoColour, ":mm"},
+      {"flat", " :bend_rad 20", kBent, "(unstamp NAME)", "", ":inch"},
+      {"bare", " :bend_rad 20", kBent, "(unstamp NAME)", kNoColour, ":mm"},
   };
   int n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.site) + " " + c.form + " " + c.completed + " " + c.units);
+    SCOPED_TRACE(std::string(c.site) + c.typed + c.path + " " + c.form + " " + c.completed + " " + c.units);
     step(std::string("(progn ") + test::cable_site(c.site).use + " (host-set-user-units :length :mm))");
     const std::string tag = std::to_string(++n);
     const std::string mine = "/mine" + tag, other = "/other" + tag, own = "/own" + tag;
-    build("rigid_cable " + q(mine) + " " + c.typed + kL);
-    build("rigid_cable " + q(other) + " " + c.typed + " 0,0,0 300,0,0 300,300,0 complete");
-    build("rigid_cable " + q(own) + " " + c.typed + kL);
+    const std::string longer = c.path == kBent ? " 0,0,0 300,0,0 300,300,0" : " 0,0,0 450,0,0";
+    build("rigid_cable " + q(mine) + c.typed + c.path + " complete");
+    build("rigid_cable " + q(other) + c.typed + longer + " complete");
+    build("rigid_cable " + q(own) + c.typed + c.path + " complete");
     if (HasFatalFailure()) return;
     for (const std::string& name : {mine, own}) {
       step(test::with_name(c.form, name));
@@ -310,18 +331,40 @@ TEST_F(UnstampedSolid, AnEarlierReleasesRecordIsWeighedByItsSolidWhateverItCompl
     }
     step("(host-attach-item-attribute (host-pathname-to-obj " + q(other) +
          ") \"rigid_cable-data\" :attachment :contents :values (stored-data " + q(mine) + "))");
-    ASSERT_EQ(run("(getf (stored-data " + q(other) + ") :built)"), "NIL");
+    ASSERT_EQ(run("(getf (stored-data " + q(own) + ") :built)"), "NIL");
+    ASSERT_EQ(run("(stored-swept-p " + q(own) + ")"), "T");
     step(std::string("(host-set-user-units :length ") + c.units + ")");
 
-    // On its own solid: not a word, and OK leaves the solid as it was.
-    std::string volume = run("(body-volume " + q(own) + ")");
-    std::vector<std::string> shown = open(own);
-    EXPECT_TRUE(shown.empty()) << shown.front();
-    finish("complete");
-    EXPECT_EQ(run("(body-volume " + q(own) + ")"), volume);
+    // On its own solid, nothing typed: not a word, nothing modified, the
+    // record as stored and the solid as built.
+    const std::string held = "(list (stored-data " + q(own) + ") (body-volume " + q(own) + "))";
+    const std::string before = run(held);
+    auto ok_says_nothing = [&](const char* when) {
+      SCOPED_TRACE(when);
+      std::vector<std::string> shown = open(own);
+      EXPECT_TRUE(shown.empty()) << shown.front();
+      host::message_log().clear();
+      runtime().feed("complete");
+      ASSERT_FALSE(running());
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      EXPECT_TRUE(warnings().empty()) << warnings().front();
+      for (const std::string& s : statuses()) EXPECT_EQ(s.find("Modified"), std::string::npos) << s;
+      EXPECT_EQ(run(held), before);
+    };
+    ok_says_nothing("opened and OKed");
+    if (HasFatalFailure()) return;
+    model_saved_and_opened();
+    ok_says_nothing("after the model was saved and opened");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(run("(stored-swept-p " + q(own) + ")"), "T");
+    // Something typed is stored, and the part reported modified.
+    open(own);
+    finish(":creator \"X\" complete");
+    EXPECT_EQ(run("(stored-prop " + q(own) + " :creator)"), "\"X\"");
+    EXPECT_NE(std::find(statuses().begin(), statuses().end(), "Modified: " + own), statuses().end());
 
     // On another cable's solid: named, and OK builds the record's.
-    shown = open(other);
+    std::vector<std::string> shown = open(other);
     ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
     EXPECT_NE(shown.front().find("The cable was changed after it was built: its solid is not its stored size"),
               std::string::npos)
@@ -330,10 +373,29 @@ TEST_F(UnstampedSolid, AnEarlierReleasesRecordIsWeighedByItsSolidWhateverItCompl
               std::string::npos)
         << shown.front();
     finish("complete");
+    EXPECT_NE(std::find(statuses().begin(), statuses().end(), "Modified: " + other), statuses().end());
     EXPECT_EQ(run("(swept-stored-p " + q(other) + ")"), "T");
     opens_quietly(other);
     runtime().reset();
   }
+}
+
+// A record without a stamp whose length mode a caller changed, of a cable
+// whose connectors make the two lengths differ: its stored length is not
+// the one its values make, so OK with nothing typed stores the length in
+// that mode, in silence.
+TEST_F(UnstampedSolid, AStoredLengthItsValuesDoNotMakeIsStoredAnewByOk) {
+  build("rigid_cable \"/m\" 0,0,0 200,0,0 200,200,0 :conn1 \"plug\" :conn2 \"plug\" complete");
+  if (HasFatalFailure()) return;
+  step("(drop-stamp \"/m\")");
+  const std::string electrical = run("(stored-prop \"/m\" :tot_length)");
+  step("(set-prop \"/m\" :length_mode :physical-length)");
+  std::vector<std::string> shown = open("/m");
+  EXPECT_TRUE(shown.empty()) << shown.front();
+  finish("complete");
+  EXPECT_EQ(run("(stored-prop \"/m\" :length_mode)"), ":PHYSICAL-LENGTH");
+  EXPECT_NE(run("(stored-prop \"/m\" :tot_length)"), electrical);
+  opens_quietly("/m");
 }
 
 }  // namespace
