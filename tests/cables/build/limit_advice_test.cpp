@@ -731,6 +731,15 @@ TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
     std::smatch m;
     if (!std::regex_search(refusal, m, named)) {
       EXPECT_GE(&path - paths.data(), 2) << "a fixed case names no limit: " << refusal;
+      // A smaller radius offered unnamed is one that builds: one of the
+      // halvings of the radius typed down to the 8 the path was built at.
+      if (std::regex_search(refusal, std::regex("smaller bend radius|radius smaller"))) {
+        runtime().reset();
+        bool smaller_builds = false;
+        for (double r = 150; !smaller_builds && r * 2 > 8; r /= 2)
+          smaller_builds = build(std::to_string(std::max(r, 8.0))).second;
+        EXPECT_TRUE(smaller_builds) << "no smaller radius builds after: " << refusal;
+      }
       runtime().reset();
       continue;
     }
