@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <Geom_BSplineCurve.hxx>
+
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/number_text.h"
 
@@ -18,6 +20,10 @@ struct Side {
   const Edge* edge;
   bool corner_at_end;
   double sign;  // turns the edge's direction into the direction of travel through the corner
+  // How far from the origin the curve's poles lie (0 for a line or arc):
+  // a spline's point is summed from its poles, and is known no closer than
+  // their rounding, however near the origin it lies.
+  double pole_extent = 0;
   gp_Pnt point(double t) const { return edge->point_at_fraction(t); }
   gp_Vec direction(double t) const {
     gp_Vec v = edge->velocity_at_fraction(t);
@@ -60,6 +66,12 @@ Residual residual(const Side& a, const Side& b, double t1, double t2, double r) 
   return {d.Dot(T1) - d.Dot(T2), d.Magnitude() - 2.0 * r * std::sin(theta / 2.0)};
 }
 
+// The step of the finite differences along a side, in its fraction.
+double difference_step(const Side& s, double r) {
+  const double length = s.edge->length();
+  return length > 1.0e4 * r ? 1.0e-6 * (1.0e4 * r / length) : 1.0e-6;
+}
+
 // Newton's method on (t1, t2) with a finite-difference Jacobian and step
 // halving; bounded, so it cannot hang. The touch points are found as exactly
 // as the arithmetic allows (a residual a few hundred times its rounding at
@@ -69,19 +81,23 @@ Residual residual(const Side& a, const Side& b, double t1, double t2, double r) 
 // start was.
 bool solve(const Side& a, const Side& b, double r, double& t1, double& t2) {
   const gp_Pnt corner = a.point(a.corner_t());
-  const double scale = std::max({1.0, r, std::abs(corner.X()), std::abs(corner.Y()), std::abs(corner.Z())});
+  const double scale = std::max(
+      {1.0, r, std::abs(corner.X()), std::abs(corner.Y()), std::abs(corner.Z()), a.pole_extent, b.pole_extent});
   const double tolerance = 1.0e-13 * scale;
   Residual f = residual(a, b, t1, t2, r);
   for (int iteration = 0; iteration < 64; ++iteration) {
     if (f.norm() < tolerance) return true;
     // Central differences: near where the fillet ceases to exist the
     // Jacobian nearly vanishes, and a one-sided difference's error would
-    // move that radius with the edge's parameter scale.
-    const double h = 1.0e-6;
-    Residual fa = residual(a, b, t1 + h, t2, r), fb = residual(a, b, t1, t2 + h, r);
-    Residual ga = residual(a, b, t1 - h, t2, r), gb = residual(a, b, t1, t2 - h, r);
-    double j11 = (fa.f1 - ga.f1) / (2 * h), j21 = (fa.f2 - ga.f2) / (2 * h);
-    double j12 = (fb.f1 - gb.f1) / (2 * h), j22 = (fb.f2 - gb.f2) / (2 * h);
+    // move that radius with the edge's parameter scale. The difference
+    // steps a millionth of the edge, or of ten thousand times the radius
+    // where the edge is longer: along an edge far longer than the fillet a
+    // millionth of it would step past the chord between the touch points.
+    const double h1 = difference_step(a, r), h2 = difference_step(b, r);
+    Residual fa = residual(a, b, t1 + h1, t2, r), fb = residual(a, b, t1, t2 + h2, r);
+    Residual ga = residual(a, b, t1 - h1, t2, r), gb = residual(a, b, t1, t2 - h2, r);
+    double j11 = (fa.f1 - ga.f1) / (2 * h1), j21 = (fa.f2 - ga.f2) / (2 * h1);
+    double j12 = (fb.f1 - gb.f1) / (2 * h2), j22 = (fb.f2 - gb.f2) / (2 * h2);
     double det = j11 * j22 - j12 * j21;
     if (!std::isfinite(det) || std::abs(det) < 1e-300) return false;
     double d1 = (f.f1 * j22 - f.f2 * j12) / det, d2 = (j11 * f.f2 - j21 * f.f1) / det;
@@ -414,9 +430,21 @@ EdgePtr fillet_create(WireBody& body, const FilletSetup& setup, double radius) {
 
 namespace {
 
+double pole_extent(const Edge& edge) {
+  double most = 0;
+  if (Handle(Geom_BSplineCurve) spline = Handle(Geom_BSplineCurve)::DownCast(edge.curve()->geom()))
+    for (int i = 1; i <= spline->NbPoles(); ++i) {
+      const gp_Pnt p = spline->Pole(i);
+      most = std::max({most, std::abs(p.X()), std::abs(p.Y()), std::abs(p.Z())});
+    }
+  return most;
+}
+
 CornerSides corner_sides(const FilletSetup& setup) {
-  Side a{setup.first.get(), setup.first_corner_at_end, setup.first_corner_at_end ? 1.0 : -1.0};
-  Side b{setup.second.get(), setup.second_corner_at_end, setup.second_corner_at_end ? -1.0 : 1.0};
+  Side a{setup.first.get(), setup.first_corner_at_end, setup.first_corner_at_end ? 1.0 : -1.0,
+         pole_extent(*setup.first)};
+  Side b{setup.second.get(), setup.second_corner_at_end, setup.second_corner_at_end ? -1.0 : 1.0,
+         pole_extent(*setup.second)};
   // Two straight edges: the tangent lines' fillet is the fillet, in closed
   // form; anything curved is solved for from there.
   const bool straight = a.edge->curve()->kind() == CurveKind::line && b.edge->curve()->kind() == CurveKind::line;

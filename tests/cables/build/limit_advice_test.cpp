@@ -731,6 +731,15 @@ TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
     std::smatch m;
     if (!std::regex_search(refusal, m, named)) {
       EXPECT_GE(&path - paths.data(), 2) << "a fixed case names no limit: " << refusal;
+      // A smaller radius offered unnamed is one that builds: one of the
+      // halvings of the radius typed down to the 8 the path was built at.
+      if (std::regex_search(refusal, std::regex("smaller bend radius|radius smaller"))) {
+        runtime().reset();
+        bool smaller_builds = false;
+        for (double r = 150; !smaller_builds && r * 2 > 8; r /= 2)
+          smaller_builds = build(std::to_string(std::max(r, 8.0))).second;
+        EXPECT_TRUE(smaller_builds) << "no smaller radius builds after: " << refusal;
+      }
       runtime().reset();
       continue;
     }
@@ -821,6 +830,33 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
     EXPECT_EQ(told(), "") << limit;
     runtime().reset();
   }
+}
+
+// A spline merged from the points and its interpolation point dragged far
+// out along the copilot's X: the spline comes back across the last segment
+// beside the bend at its end. A bend of every radius wider than the section
+// is made there (the spline's points lie far out, and its touch points are
+// found as closely as its poles allow), so the build names the true cause:
+// the path passes through itself; no smaller radius is offered.
+TEST_F(LimitAdvice, NoSmallerRadiusIsOfferedWhereThePathPassesThroughItself) {
+  runtime().feed(
+      "rigid_cable \"/cable1\" 0,0,0 100,0,0 200,50,0 300,0,0 400,0,0 :call_merge_points :start_row 2 :end_row 4 "
+      ":accept pick 200,50,0");
+  step("(progn (modeler:click-polestar 0) t)");
+  runtime().feed("200,50,0 2000000,50,0 release :next :accept");
+  for (const char* radius : {"30", "3.5"}) {
+    host::message_log().clear();
+    runtime().feed(std::string(":bend_rad ") + radius + " :build_cbl");
+    const std::string refusal = told();
+    EXPECT_NE(refusal.find("The cable cannot be built: it would pass through itself where the stretch from point 1 "
+                           "to point 2 meets the stretch from point 2 to point 3"),
+              std::string::npos)
+        << radius << ": " << refusal;
+    EXPECT_EQ(refusal.find("smaller"), std::string::npos) << radius << ": " << refusal;
+  }
+  host::message_log().clear();
+  runtime().feed(":bend_rad 1 :build_cbl");
+  EXPECT_NE(told().find("make the bend radius larger than 3"), std::string::npos) << told();
 }
 
 }  // namespace
