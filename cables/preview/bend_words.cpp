@@ -24,8 +24,10 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/size_limits.h"
+#include "cables/preview/path_bends.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/lisp.h"
+#include "host/plugin/model_trial.h"
 
 namespace cables {
 namespace {
@@ -250,29 +252,108 @@ std::string smaller_radius_option(long long point, const SegmentsNeed& need, dou
   return radius_words(point, setting) + " at most " + text;
 }
 
+// While a path is laid at one radius to try it, the bends it refuses name
+// only their own corners' limits.
+int g_laying_whole = 0;
+
+// The path as the points table holds it, every bend at radius (mm), laid on
+// a scratch copy of the model as a build lays it: the first corner (1-based)
+// whose bend is refused, and why; {0, {}} where every bend is made; -1 where
+// the path cannot be laid so (or its rows are not the path's, count points).
+std::pair<long long, host::FilletRefusal> first_refused_along(double radius, long long count) {
+  std::pair<long long, host::FilletRefusal> out{-1, {}};
+  ++g_laying_whole;
+  lisp::Ref kept(get_cable_var(kw("BEND_RAD")));
+  try {
+    set_cable_var(kw("BEND_RAD"), lisp::real(radius));
+    host::on_scratch_model([&] {
+      lisp::Ref rows(kcall("CREATE-POINTS-RAD-LIST"));
+      if (static_cast<long long>(lisp::to_vector(rows).size()) != count) return;
+      QuietBends quiet;
+      FillApart apart;
+      lisp::Ref wire(kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), rows}));
+      if (lisp::is_nil(wire)) return;
+      out.first = 0;
+      for (long long k = 2; k < count; ++k)
+        if (std::optional<host::FilletRefusal> why = refused_bend(wire, k)) {
+          out = {k, *why};
+          return;
+        }
+    });
+  } catch (...) {
+    set_cable_var(kw("BEND_RAD"), kept);
+    --g_laying_whole;
+    throw;
+  }
+  set_cable_var(kw("BEND_RAD"), kept);
+  --g_laying_whole;
+  return out;
+}
+
+// The radius found to fit (fits) as written for a person to type: the
+// writer keeps a hair's noise from moving a whole place; the radius found
+// is no noise: one its last place above it is written a place lower, so
+// that the radius named is one that was found to fit (found: the radius
+// the corner's fillet answered; fits may be kept lower by the rules).
+std::string radius_written(double fits, double found, double* shown) {
+  std::string text = fits > 0 ? length_at_most(fits, shown) : std::string();
+  if (fits == found && *shown > fits && text.find_first_of("eE") == std::string::npos) {
+    const std::size_t dot = text.find('.');
+    const int places = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
+    text =
+        length_at_most(*shown - 0.5 * std::pow(10.0, -places) * (*shown / std::strtod(text.c_str(), nullptr)), shown);
+  }
+  return text;
+}
+
+// One last written place above a radius written as text (shown: its value).
+double place_above(const std::string& text, double shown) {
+  const std::size_t dot = text.find('.');
+  const int places = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
+  const double written = std::strtod(text.c_str(), nullptr);
+  return (written + std::pow(10.0, -places)) * (written > 0 ? shown / written : 1.0);
+}
+
 // "the bend radius at most R" for the largest radius found to fit beside a
 // curve (a smaller one fits too), kept to what the design rules leave
 // straight beside it, where R is wider than the section and the radius field
-// takes it; else "".
+// takes it; else "". With one radius for every bend, R is the largest at
+// which every bend of the path is made: the path is laid again at the
+// corner's limit, and where another corner refuses it there, at that
+// corner's, until every bend is made (once a corner at most).
 std::string radius_at_most(long long point, double fits, const BendSetting& setting, bool above = false) {
   const double found = fits;
   fits = std::min(fits, straight_rule_radius(point, setting));
   double shown = 0;
-  std::string text = fits > 0 ? length_at_most(fits, &shown) : std::string();
-  // The writer keeps a hair's noise from moving a whole place; the radius
-  // found to fit is no noise: one its last place above it is written a
-  // place lower, so that the radius named is one that was found to fit.
-  if (fits == found && shown > fits && text.find_first_of("eE") == std::string::npos) {
-    const std::size_t dot = text.find('.');
-    const int places = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
-    text = length_at_most(shown - 0.5 * std::pow(10.0, -places) * (shown / std::strtod(text.c_str(), nullptr)), &shown);
+  std::string text = radius_written(fits, found, &shown);
+  bool limit = !(above && fits == found);
+  if (setting.one_radius && setting.path && g_laying_whole == 0 && shown > 0) {
+    const long long count = static_cast<long long>(setting.path->size());
+    bool made = false;
+    for (long long tries = 0; tries < count && !made; ++tries) {
+      const auto [at, why] = first_refused_along(shown, count);
+      if (at < 0) return {};
+      if (at == 0) {
+        made = true;
+        break;
+      }
+      // Refused elsewhere at a smaller radius than its own limit: that
+      // corner's limit, where one was found below the radius laid.
+      if (!(why.fits > 0) || !(why.fits < shown)) return {};
+      text = radius_written(why.fits, why.fits, &shown);
+      limit = limit && !why.fits_above;
+      if (!(shown > 0)) return {};
+    }
+    if (!made) return {};
+    // The limit is the limit only where one last place above it is refused.
+    if (limit && first_refused_along(place_above(text, shown), count).first == 0) limit = false;
   }
   const double reach = reach_of_bends_changed(setting);
   if (!(shown > 0) || (reach > 0 && !(shown > reach))) return {};
   if (!radius_taken(point, shown, setting.one_radius)) return {};
   // Where a wider radius fits too, the one found is a radius that builds,
   // not the limit.
-  if (above && fits == found) return radius_words(point, setting) + " smaller, such as " + text;
+  if (!limit) return radius_words(point, setting) + " smaller, such as " + text;
   return radius_words(point, setting) + " at most " + text;
 }
 

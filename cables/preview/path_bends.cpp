@@ -277,6 +277,15 @@ void path_no_blend(long long point) {
     tell_preview_message(format("Failed to create the blend at point ~A", {lisp::integer(point)}), PreviewSaid::advice);
 }
 
+FillApart::FillApart() : refused_(std::move(g_filling)), bent_(std::move(g_bent)) {
+  g_filling.clear();
+  g_bent.clear();
+}
+FillApart::~FillApart() {
+  g_filling = std::move(refused_);
+  g_bent = std::move(bent_);
+}
+
 QuietBends::QuietBends() { ++g_quiet_bends; }
 QuietBends::~QuietBends() { --g_quiet_bends; }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cables/preview/bend_words.h"
@@ -65,6 +66,21 @@ class BendFill {
 // Why the bend at the corner point (1-based) of wire could not be made, as
 // the fill that left the wire as it is found; nothing when no fill said so.
 std::optional<host::FilletRefusal> refused_bend(LAOBJ* wire, long long point);
+
+// While one lives, a fill begun inside another (a trial of the path laid
+// otherwise) keeps its refusals apart: the outer fill's are put aside, and
+// given back as they were when it ends.
+class FillApart {
+ public:
+  FillApart();
+  ~FillApart();
+  FillApart(const FillApart&) = delete;
+  FillApart& operator=(const FillApart&) = delete;
+
+ private:
+  std::vector<std::pair<long long, host::FilletRefusal>> refused_;
+  std::vector<long long> bent_;
+};
 
 // While one lives, bends that fail are not shown (a trial preview: the
 // preview of the table shows them).

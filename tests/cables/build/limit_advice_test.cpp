@@ -64,6 +64,16 @@ constexpr const char* kHelpers = R"LISP(
                          :start-axis (make-gpnt3d :x 1 :y 0 :z 0))
             0 0.05))))
   :made)
+;; A caller's round cable of catalog row 1 along a points-rad list as the
+;; dialog holds it, every bend at rad.
+(defvar *whole-rows* nil)
+(defun build-rows (name rows rad)
+  (init-cable-vars)
+  (set-cable-var :bend_rad rad)
+  (update-table-with-points-rad-list (mapcar (lambda (r) (list* (car r) rad (cddr r))) rows))
+  (kro-update-cable-feedback)
+  (kro-build-rigid-cable name :shape-params (list :uid "Round" :angle 0 :bend-rad rad
+                                                  :params (host-read-logical-table-row "Round" :row 1 :units :internal))))
 ;; A caller's cable along rows ((x y z) straight, (:arc (middle) (x y z)),
 ;; (:spline (sub-point ...) (x y z))), every bend at rad, in the size of
 ;; the catalog row of shape uid turned by angle: what kro-build-rigid-cable
@@ -800,35 +810,57 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rows);
-    const std::string name = "\"/whole" + std::to_string(n++) + "\"";
-    ASSERT_NE(run("(build-along " + name + " '" + c.rows + " 8 \"Round\" 1 0)"), "NIL");
-    runtime().feed("rigid_cable :cable_part " + name + " :check_rules :off " + c.merge);
-    std::string limit;
+    // A cable built along the rows at 8, opened in the dialog (merged).
+    const auto open = [&] {
+      const std::string name = "\"/whole" + std::to_string(n++) + "\"";
+      if (run("(build-along " + name + " '" + c.rows + " 8 \"Round\" 1 0)") == "NIL") return false;
+      runtime().feed("rigid_cable :cable_part " + name + " :check_rules :off " + c.merge);
+      return true;
+    };
+    ASSERT_TRUE(open());
+    // The rows as the dialog holds them (merged): the caller builds along
+    // them too.
+    step("(setq *whole-rows* (create-points-rad-list))");
+    // Every limit named (each refused bend names one): the same whatever
+    // larger radius is typed.
+    std::vector<std::string> limits;
     for (const char* typed : {"500", "1000", "360"}) {
       host::message_log().clear();
       runtime().feed(std::string(":bend_rad ") + typed);
-      // The least limit named (each bend its own): what both advices
-      // followed ask.
       const std::string refusal = told();
-      std::string least;
+      std::vector<std::string> each;
       for (std::sregex_iterator m(refusal.begin(), refusal.end(), named), end; m != end; ++m)
-        if (least.empty() || std::stod((*m)[1]) < std::stod(least)) least = (*m)[1];
-      ASSERT_FALSE(least.empty()) << typed << ": " << refusal;
-      if (limit.empty()) limit = least;
-      EXPECT_EQ(least, limit) << typed << ": " << refusal;
+        if (std::find(each.begin(), each.end(), (*m)[1]) == each.end()) each.push_back((*m)[1]);
+      std::sort(each.begin(), each.end());
+      ASSERT_FALSE(each.empty()) << typed << ": " << refusal;
+      if (limits.empty()) limits = each;
+      EXPECT_EQ(each, limits) << typed << ": " << refusal;
     }
-    EXPECT_GT(std::stod(limit), 50.0);
-    const std::size_t dot = limit.find('.');
-    const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
-    char beyond[64];
-    std::snprintf(beyond, sizeof beyond, "%.*f", places, std::stod(limit) + std::pow(10.0, -places));
-    host::message_log().clear();
-    runtime().feed(std::string(":bend_rad ") + beyond);
-    EXPECT_NE(told(), "") << beyond << " past " << limit;
-    host::message_log().clear();
-    runtime().feed(":bend_rad " + limit + " :build_cbl");
-    EXPECT_EQ(told(), "") << limit;
     runtime().reset();
+    // Each builds the whole path typed as printed, through the dialog and
+    // the caller's build, and one last place above it is refused.
+    for (const std::string& limit : limits) {
+      SCOPED_TRACE("at most " + limit);
+      EXPECT_GT(std::stod(limit), 50.0);
+      const std::size_t dot = limit.find('.');
+      const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
+      char beyond[64];
+      std::snprintf(beyond, sizeof beyond, "%.*f", places, std::stod(limit) + std::pow(10.0, -places));
+      ASSERT_TRUE(open());
+      host::message_log().clear();
+      runtime().feed(std::string(":bend_rad ") + beyond);
+      EXPECT_NE(told(), "") << beyond << " past " << limit;
+      host::message_log().clear();
+      runtime().feed(":bend_rad " + limit + " :build_cbl");
+      EXPECT_EQ(told(), "") << limit;
+      runtime().reset();
+      for (const std::string& r : {limit, std::string(beyond)}) {
+        const std::string called = "\"/whole" + std::to_string(n++) + "\"";
+        host::message_log().clear();
+        const bool built = run("(build-rows " + called + " *whole-rows* " + r + ")") != "NIL" && told().empty();
+        EXPECT_EQ(built, r == limit) << "the caller's build at " << r << ": " << told();
+      }
+    }
   }
 }
 
