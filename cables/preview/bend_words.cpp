@@ -522,12 +522,15 @@ std::string smaller_size_at_bend(long long point, double radius, const BendSetti
 // Whether a bend smaller than radius at the point builds between its
 // straight segments: the least radius the field takes above the section's
 // reach (half the radius where the reach is not known), tried as the
-// kernel's fillet makes it.
+// kernel's fillet makes it; with one radius for every bend, the whole path
+// laid at it, every bend made.
 bool smaller_bend_fits(long long point, double radius, const BendSetting& setting) {
   if (!setting.path || !(radius > 0)) return false;
   double smaller = radius / 2;
   if (setting.reach > 0) length_just_above(reach_of_bends_changed(setting), &smaller);
-  return smaller > 0 && smaller < radius && bend_fits(*setting.path, point, smaller, setting.one_radius);
+  if (!(smaller > 0 && smaller < radius && bend_fits(*setting.path, point, smaller, setting.one_radius))) return false;
+  if (!setting.one_radius || g_laying_whole != 0) return true;
+  return first_refused_along(smaller, static_cast<long long>(setting.path->size())).first == 0;
 }
 
 // What a person may change for a bend refused for why at point n: one advice
