@@ -314,8 +314,8 @@ CheckResult check_bend_radius(DialogRun&, LAOBJ* radius) {
       return radius_builds(candidate, reach);
     });
   }
-  return CheckResult::error(
-      rule_refusal_with_way(v, typed, at_most, true, "the bend radius", ":bend_rad " + length_as_typed(typed)));
+  return CheckResult::error(rule_refusal_with_way(v, at_most, true, "the bend radius " + length_as_typed(typed),
+                                                  ":bend_rad " + length_as_typed(typed)));
 }
 
 CheckResult check_cable_points(DialogRun&, LAOBJ* option) {

@@ -20,9 +20,9 @@ std::string largest_radius_taken(double refused, double reach, const std::functi
   double lo = std::max(reach, 0.0), hi = refused;
   // The least radius wider than the section: where the rules refuse it,
   // no smaller radius that builds is taken either.
-  double least = 0;
-  const std::string first = length_just_above(lo, &least);
-  if (first.empty() || !(least < hi) || !taken(least)) return {};
+  double least = refused / 1000;
+  if (lo > 0 && length_just_above(lo, &least).empty()) return {};
+  if (!(least < hi) || !taken(least)) return {};
   lo = least;
   // Smaller radii leave the straights longer: the rules' limit lies
   // between the last taken and the first refused.
@@ -46,13 +46,13 @@ std::string largest_radius_taken(double refused, double reach, const std::functi
   return {};
 }
 
-std::string rule_refusal_with_way(LAOBJ* answer, double typed, const std::string& at_most, bool switch_offered,
-                                  const std::string& field, const std::string& again) {
+std::string rule_refusal_with_way(LAOBJ* answer, const std::string& at_most, bool switch_offered,
+                                  const std::string& refused, const std::string& again) {
   LAOBJ* text = lisp::is_cons(answer) ? lisp::car(lisp::cdr(answer)) : lisp::nil();
   std::string said = lisp::is_string(text) ? lisp::to_utf8(text) : std::string();
   const bool switched = switch_offered && switched_by_rules(answer);
   if (at_most.empty() && !switched) return said;
-  std::string way = field + " " + length_as_typed(typed) + " was not taken: type ";
+  std::string way = refused + " was not taken: type ";
   if (!at_most.empty()) way += "a radius of at most " + at_most + " (the largest the design rules allow here)";
   if (switched)
     way += std::string(at_most.empty() ? "" : ", or ") + ":check_rules :off to stop checking the design rules, then " +

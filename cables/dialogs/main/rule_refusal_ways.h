@@ -26,9 +26,9 @@ std::string largest_radius_taken(double refused, double reach, const std::functi
 // :check_rules :off to stop checking the design rules, then <again>".
 // at_most: largest_radius_taken's answer ("" for none); switched: whether
 // the switch governs the rule (it is named only then; and only where the
-// switch is offered, in the cable dialog); field: "the bend radius" or
-// "the radius of point 2"; again: the input that enters the radius again.
-std::string rule_refusal_with_way(LAOBJ* answer, double typed, const std::string& at_most, bool switch_offered,
-                                  const std::string& field, const std::string& again);
+// switch is offered, in the cable dialog); refused: "the bend radius 100" or
+// "the radius 100 of point 2"; again: the input that enters the radius again.
+std::string rule_refusal_with_way(LAOBJ* answer, const std::string& at_most, bool switch_offered,
+                                  const std::string& refused, const std::string& again);
 
 }  // namespace cables::main_dialog
