@@ -150,6 +150,8 @@ host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
       auto [input, purpose] = ways.offered ? ways.offered(run, t.variable) : std::pair<std::string, std::string>();
       if (input.empty()) std::tie(input, purpose) = ways.back(run, {});
       std::string why = dialog + " does not offer " + title_of(*field) + " now";
+      if (std::string because = ways.unoffered ? ways.unoffered(run, t.variable) : std::string(); !because.empty())
+        why += ": " + because;
       return typed_not_taken(t) + ": " + why + (input.empty() ? "" : "; type " + input + " " + purpose);
     }
     std::string why;

@@ -45,6 +45,9 @@ struct WaysOn {
   // it does (":cable_part" and "to give the cable's part first"); none or
   // empty: the way back from its options.
   std::function<std::pair<std::string, std::string>(host::dialogs::DialogRun&, const std::string& variable)> offered;
+  // Why an option is not offered now, in the dialog's words ("the cable is
+  // built as it stands"); none or empty: not said.
+  std::function<std::string(host::dialogs::DialogRun&, const std::string& variable)> unoffered;
 };
 
 // The text as named in a refusal: "The point 300,300,0 was not added", "The

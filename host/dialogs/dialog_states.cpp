@@ -210,6 +210,14 @@ Next DialogAction::var_input(int i, const std::string& token) {
   }
   // The field's own option while it waits: entered again, its prompt stands.
   if (!any_keyword && token_variable(token) == i) prompt_stands_ = i;
+  // An option switched off now, typed while the field waits: refused, and
+  // the field's prompt stands, so the entry typed next goes where it would
+  // have gone.
+  if (int o = any_keyword ? -1 : token_variable(token); o >= 0 && o != i && disabled_.count(o)) {
+    show_refusal(typed_refusal(o, token, text::disabled_option(detail::title_of(var(o))), true), takes_value(token));
+    show_prompt_of(i);
+    return Next::wait();
+  }
   if (!any_keyword && option_token(token)) {
     value_to_gui(v.name);
     hide_tool(i);
@@ -481,6 +489,15 @@ Next DialogAction::after_extract(int i, const Outcome& outcome) {
     if (!outcome.delivered && token_variable(token) == i) prompt_stands_ = i;
     if (v.on_cancel) v.on_cancel(*this);
     hook(names::cancelled(name(), vn));
+    // An option switched off now, typed while the field waits: refused, and
+    // the field is entered again, so the entry typed next goes where it
+    // would have gone.
+    if (int o = token_variable(token); o >= 0 && o != i && disabled_.count(o) && lisp::is_nil(value)) {
+      show_refusal(typed_refusal(o, token, text::disabled_option(detail::title_of(var(o))), true), takes_value(token));
+      if (v.before_entry) v.before_entry(*this);
+      hook(names::top_opt_to(name(), vn));
+      return enter_var(i);
+    }
     return top_opt(token);
   }
   if (is_exit_input(token)) {

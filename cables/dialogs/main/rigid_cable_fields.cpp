@@ -8,7 +8,9 @@
 #include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/held_items.h"
+#include "cables/dialogs/main/radius_advice.h"
 #include "cables/dialogs/main/rigid_cable_build.h"
+#include "cables/dialogs/main/rule_refusal_ways.h"
 #include "cables/model/cable_data.h"
 #include "cables/model/cable_objects.h"
 #include "cables/model/cable_state.h"
@@ -18,6 +20,8 @@
 #include "cables/model/points_table.h"
 #include "cables/model/size_limits.h"
 #include "cables/model/stored_values.h"
+#include "cables/preview/bend_words.h"
+#include "cables/preview/laid_path.h"
 #include "cables/preview/path_feedback.h"
 #include "cables/preview/preview_messages.h"
 #include "host/plugin/action_call.h"
@@ -296,9 +300,22 @@ CheckResult check_bend_radius(DialogRun&, LAOBJ* radius) {
   lisp::Result valid = kvalues("KRO-VALID-TABLE-VALUE", {table, kw("BEND_RAD"), radius});
   if (!is_status(valid.value(), "OK")) return from_values(valid);
   if (frame::truthy(kcall("KRO-GET-MULTI-BEND-MODE"))) return CheckResult::ok();
-  LAOBJ* v = kcall("KRO-CHECK-FOR-VIOLATION", {lisp::nil(), kw("BEND-RAD"), radius});
+  lisp::Ref v(kcall("KRO-CHECK-FOR-VIOLATION", {lisp::nil(), kw("BEND-RAD"), radius}));
   if (is_status(v, "OK")) return CheckResult::ok();
-  return CheckResult::with_status(kw("ERROR"), lisp::nth(v, 1));
+  // The rule's words, then the ways on: the largest radius the rules allow
+  // where a smaller one keeps them and builds, and the rules' switch.
+  const double typed = lisp::to_double(radius);
+  std::string at_most;
+  if (table_rows() >= 3) {
+    const LaidPath laid = laid_table_path();
+    const double reach = farthest_bend_reach(laid, bend_reaches(&laid));
+    at_most = largest_radius_taken(typed, reach, [reach](double r) {
+      lisp::Ref candidate(lisp::real(r));
+      return radius_builds(candidate, reach);
+    });
+  }
+  return CheckResult::error(rule_refusal_with_way(v, at_most, true, "the bend radius " + length_as_typed(typed),
+                                                  ":bend_rad " + length_as_typed(typed)));
 }
 
 CheckResult check_cable_points(DialogRun&, LAOBJ* option) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cables/model/points_table.h"
 #include "frame/typed_refusal.h"
 #include "host/plugin/dialog_decl.h"
 #include "host/plugin/dialog_run.h"
@@ -82,6 +83,17 @@ host::dialogs::TypedRefusalWords typed_refused_in_main_dialog() {
     }
     if (variable == "cable_part") return {};
     return {":cable_part", "to give the cable's part and add points"};
+  };
+  // Build is offered while the cable has points and something is not built.
+  w.unoffered = [](DialogRun& run, const std::string& variable) -> std::string {
+    if (variable != "build_cbl" || !run.enabled("points")) return {};
+    if (table_rows() == 0) return "the cable has no points to build";
+    return "the cable is built as it stands";
+  };
+  w.offered = [](DialogRun& run, const std::string& variable) -> std::pair<std::string, std::string> {
+    if (variable != "build_cbl" || !run.enabled("points")) return {};
+    if (table_rows() == 0) return {"a point as x,y,z", "to start its path"};
+    return {"complete", "to keep it, or change a point or a value first and Build builds it again"};
   };
   w.point = [](DialogRun& run, const host::dialogs::TypedRefusal& t) {
     // The points table's command field takes any option as a command: :done

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/dialogs/main/rule_refusal_ways.h"
 #include "cables/dialogs/point_editor/copilot_vertex.h"
 #include "cables/dialogs/point_editor/editor_fields.h"
 #include "cables/dialogs/point_editor/offset_point.h"
@@ -20,7 +21,10 @@
 #include "cables/dialogs/point_editor/point_editor_parts.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
+#include "cables/preview/bend_words.h"
+#include "cables/preview/laid_path.h"
 #include "cables/preview/path_calls.h"
 #include "host/plugin/dialog_decl.h"
 #include "host/plugin/text.h"
@@ -201,8 +205,28 @@ CheckResult check_rad(DialogRun& run, LAOBJ* rad) {
     LAOBJ* message = valid.values.size() > 1 ? valid.values[1].get() : lisp::nil();
     return CheckResult::with_status(status, message);
   }
-  return rule_answer(kcall("KRO-CHECK-FOR-VIOLATION",
-                           {lisp::car(run.local("points-list")), kw("INDEX"), point_num(run), kw("BEND-RAD"), rad}));
+  LAOBJ* at = lisp::car(run.local("points-list"));
+  lisp::Ref answer(kcall("KRO-CHECK-FOR-VIOLATION", {at, kw("INDEX"), point_num(run), kw("BEND-RAD"), rad}));
+  const auto ok = [](LAOBJ* a) { return lisp::is_keyword(a) && lisp::symbol_name(a) == "OK"; };
+  if (ok(answer) || !main_dialog::switched_by_rules(answer)) return rule_answer(answer);
+  // The rule's words, then the largest radius of the point the rules allow
+  // where one keeps them (the rules' switch is the cable dialog's).
+  const double typed = lisp::to_double(rad);
+  const long long point = lisp::to_integer(point_num(run));
+  const LaidPath laid = laid_table_path();
+  const std::vector<double> reaches = bend_reaches(&laid);
+  const double reach =
+      point >= 1 && point <= static_cast<long long>(reaches.size()) ? reaches[static_cast<std::size_t>(point - 1)] : 0;
+  const std::string at_most = main_dialog::largest_radius_taken(typed, reach, [&](double r) {
+    lisp::Ref candidate(lisp::real(r));
+    if (!bend_radius_problem(candidate).empty()) return false;
+    lisp::Result taken = lisp::call_checked(ksym("KRO-VALID-TABLE-VALUE"), {table, kw("BEND_RAD"), candidate});
+    if (!taken.ok || taken.values.empty() || !ok(taken.values.front().get())) return false;
+    return ok(kcall("KRO-CHECK-FOR-VIOLATION",
+                    {at, kw("INDEX"), lisp::integer(point), kw("BEND-RAD"), candidate, kw("FDBK-PTS"), lisp::nil()}));
+  });
+  return CheckResult::error(main_dialog::rule_refusal_with_way(
+      answer, at_most, false, "the radius " + length_as_typed(typed) + " of point " + std::to_string(point), ""));
 }
 
 void update_coord(DialogRun& run) {

@@ -265,9 +265,10 @@ TEST_F(RefusedTypeAhead, APointTypedWhereAnItemIsPickedSaysHowToGoOnAddingPoints
       {"the cable dialog's options after Build", "rigid_cable \"/t\" 0,0,0 200,0,0|:build_cbl",
        "the cable dialog asks here for an option; to go on adding points, type :points, then the point again",
        ":points"},
-      {"the cable dialog's options before the cable has a part", "rigid_cable|:points",
-       "the cable dialog asks here for an option; to add points, first type :cable_part and " + part_way,
-       ":cable_part \"/t\""},
+      // An option not offered leaves the part's prompt standing.
+      {"the cable's part after an option it does not offer", "rigid_cable|:points",
+       "the cable dialog asks here for the cable's part, picked or named in quotes; to add points, first " + part_way,
+       "\"/t\""},
       {"the import's options", "rigid_cable \"/t\" 0,0,0 200,0,0|:call_import_points",
        "the Import Curve dialog is open and asks here for an option" + curve_way, ":abort"},
       {"the cable's part", "rigid_cable",
@@ -513,5 +514,100 @@ TEST_F(RefusedTypeAhead, TypedTextAPromptDoesNotTakeIsAnsweredWithAWayOn) {
     for (const std::string& line : o.then) runtime().feed(line);
     EXPECT_TRUE(errors().empty()) << told[0] << "\n" << errors().front();
     runtime().feed("cancel");
+  }
+}
+
+// A value the design rules refuse, and an option the dialog does not offer
+// now: each refusal says what was not taken and a way on; each way, typed,
+// is taken. A limit named is the limit: taken, and one place above refused.
+// A refused option leaves the prompt it was typed at: a point typed next is
+// added.
+TEST_F(RefusedTypeAhead, ARuleRefusedValueOrAnOptionNotOfferedNamesAWayThatWorks) {
+  const std::string ell = "rigid_cable \"/t\" 0,0,0 100,0,0 100,100,0";
+  const std::string rule = "The minimum straight distance between bends (30) has been violated at segment 1. ";
+  const std::string built =
+      "The option :build_cbl was not taken: the cable dialog does not offer Build Cable now: the cable is built as "
+      "it stands; type complete to keep it, or change a point or a value first and Build builds it again";
+  struct Row {
+    const char* what;
+    std::string setup, typed, told;  // told: "" where only the way is looked at
+    std::vector<std::string> way;    // typed after the refusal, each taken
+    const char* probe;               // its value after the way
+    const char* after;
+  };
+  const Row rows[] = {
+      {"the bend radius, at the limit named",
+       ell,
+       ":bend_rad 100",
+       rule + "The bend radius 100 was not taken: type a radius of at most 70 (the largest the design rules allow "
+              "here), or :check_rules :off to stop checking the design rules, then :bend_rad 100",
+       {"70"},
+       "(get-cable-var :bend_rad)",
+       "70.0"},
+      {"the bend radius, one place above the limit",
+       ell,
+       ":bend_rad 70.0001",
+       "",
+       {},
+       "(get-cable-var :bend_rad)",
+       "30"},
+      {"the bend radius, rules off",
+       ell,
+       ":bend_rad 100",
+       "",
+       {":check_rules :off", ":bend_rad 100"},
+       "(get-cable-var :bend_rad)",
+       "100.0"},
+      {"a row's radius in the point editor",
+       ell + "|:cable_points :enable-multi-rad|(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))|:call_edit_point",
+       ":bend_edit_rad 100",
+       rule + "The radius 100 of point 2 was not taken: type a radius of at most 70 (the largest the design rules "
+              "allow here)",
+       {"70"},
+       "(kro-read-from-ltab 1 :rad)",
+       "70.0"},
+      {"Build at the points after a Build",
+       ell + "|:build_cbl|:points",
+       ":build_cbl",
+       built,
+       {"200,100,0"},
+       "(length (rows))",
+       "4"},
+      {"Build at the options after a Build",
+       ell + "|:build_cbl",
+       ":build_cbl",
+       built,
+       {"complete"},
+       "(oli::host-inq-curr-cmds)",
+       "NIL"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    runtime().reset();
+    step("(current_part \"/\")");
+    step("(let ((o (host-pathname-to-obj \"/t\"))) (when o (delete_3d o)))");
+    for (const std::string& line : lines(r.setup)) {
+      if (line.front() == '(')
+        step(line);
+      else
+        runtime().feed(line);
+    }
+    const std::string at = prompt();
+    host::message_log().clear();
+    runtime().feed(r.typed);
+    std::vector<std::string> told = errors();
+    ASSERT_EQ(told.size(), 1u);
+    if (!r.told.empty()) {
+      EXPECT_EQ(told[0], r.told);
+    }
+    // The option refused leaves the prompt it was typed at.
+    if (r.typed == ":build_cbl") {
+      EXPECT_EQ(prompt(), at);
+    }
+    host::message_log().clear();
+    for (const std::string& line : r.way) runtime().feed(line);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run(r.probe), r.after);
+    runtime().reset();
   }
 }
