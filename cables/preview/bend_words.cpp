@@ -36,9 +36,7 @@ using Why = host::FilletRefusal::Why;
 // from + 1 of the path beside its bends: the minimum straight distance, and
 // on the path's first and last segments at least the room of the connector
 // at that end.
-double least_straight_beside(const LaidPath& path, long long from, const BendSetting& setting) {
-  // A caller's build keeps no design rule: it builds what fits.
-  if (setting.callers_wire) return 0;
+double least_straight_beside(const LaidPath& path, long long from) {
   double least = least_straight();
   if (from == 1) least = std::max(least, connector_room(kw("CONN1")));
   if (from + 1 == static_cast<long long>(path.size())) least = std::max(least, connector_room(kw("CONN2")));
@@ -68,14 +66,6 @@ bool radius_taken(long long point, double radius, bool one_radius) {
           : lisp::call_checked(ksym("KRO-CHECK-FOR-VIOLATION"), {kcall("GET-CABLE-POINT", {lisp::integer(point)}),
                                                                  kw("INDEX"), lisp::integer(point), kw("BEND-RAD"), r});
   return rules.ok && !rules.values.empty() && lisp::eq(rules.values.front().get(), kw("OK"));
-}
-
-// The same for the radius the words name: a caller's build takes any
-// radius the one rule of a radius takes (it keeps no design rule and no
-// bend table).
-bool radius_taken(long long point, double radius, const BendSetting& setting) {
-  if (setting.callers_wire) return bend_radius_fault(lisp::Ref(lisp::real(radius))) == RadiusFault::none;
-  return radius_taken(point, radius, setting.one_radius);
 }
 
 // What sets the bend at the point: the cable's one bend radius, or with a
@@ -111,9 +101,8 @@ struct SegmentsNeed {
 // segment too short for the bends at both its ends and the straight the
 // rules leave, while its far bend takes some of the next. With one radius
 // for every bend, the radius that fits them all is kept in need.
-void chain_beyond(const LaidPath& path, long long bend, long long step, double radius, const BendSetting& setting,
+void chain_beyond(const LaidPath& path, long long bend, long long step, double radius, bool one_radius,
                   SegmentsNeed& need) {
-  const bool one_radius = setting.one_radius;
   for (;;) {
     std::optional<double> near_takes = bend_room(path, bend);
     if (!near_takes || !(*near_takes > 0)) return;
@@ -121,7 +110,7 @@ void chain_beyond(const LaidPath& path, long long bend, long long step, double r
     std::optional<double> length = straight_length(path, from);
     std::optional<double> far_takes = bend_room(path, far);
     if (!length || !far_takes) return;
-    const double straight = least_straight_beside(path, from, setting);
+    const double straight = least_straight_beside(path, from);
     if (!(*length < *near_takes + *far_takes + straight - host::kPathFitTolerance)) return;
     ShortSegment s{from, *near_takes + *far_takes + straight, {{std::min(bend, far), 0}, {std::max(bend, far), 0}}};
     s.others[0].second = step < 0 ? *far_takes : *near_takes;
@@ -159,7 +148,7 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
     // connector at a path's end): a segment the bend fits but leaves too
     // little of is named with one it does not fit, so that the lengths
     // named are all the rules ask.
-    const double straight = least_straight_beside(*path, from, setting);
+    const double straight = least_straight_beside(*path, from);
     too_short = too_short || *length < takes + *other_takes - host::kPathFitTolerance;
     if (*length < takes + *other_takes + straight - host::kPathFitTolerance)
       need.short_segments.push_back({from, takes + *other_takes + straight, {{other, *other_takes}}});
@@ -175,9 +164,9 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
   // the lengths named, made, build.
   for (const ShortSegment& s : std::vector<ShortSegment>(need.short_segments))
     if (s.from != n)
-      chain_beyond(*path, n - 1, -1, radius, setting, need);
+      chain_beyond(*path, n - 1, -1, radius, setting.one_radius, need);
     else
-      chain_beyond(*path, n + 1, +1, radius, setting, need);
+      chain_beyond(*path, n + 1, +1, radius, setting.one_radius, need);
   std::sort(need.short_segments.begin(), need.short_segments.end(),
             [](const ShortSegment& a, const ShortSegment& b) { return a.from < b.from; });
   return need;
@@ -200,7 +189,7 @@ double straight_rule_radius(long long n, const BendSetting& setting) {
     std::optional<double> length = straight_length(*path, from);
     std::optional<double> other_takes = bend_room(*path, other);
     if (!length || !other_takes) return HUGE_VAL;
-    const double straight = least_straight_beside(*path, from, setting);
+    const double straight = least_straight_beside(*path, from);
     if (!(straight > 0)) continue;
     const double other_rate = (*path)[static_cast<std::size_t>(other - 1)].radius > 0 && setting.one_radius
                                   ? *other_takes / (*path)[static_cast<std::size_t>(other - 1)].radius
@@ -257,7 +246,7 @@ std::string smaller_radius_option(long long point, const SegmentsNeed& need, dou
   if (!(shown > 0) || !(shown < radius) || (reach > 0 && !(shown > reach))) return {};
   // The radius shown, typed, is the one the fillet is asked for.
   if (!setting.path || !bend_fits(*setting.path, point, shown, setting.one_radius)) return {};
-  if (!radius_taken(point, shown, setting)) return {};
+  if (!radius_taken(point, shown, setting.one_radius)) return {};
   return radius_words(point, setting) + " at most " + text;
 }
 
@@ -336,7 +325,7 @@ std::optional<SegmentsNeed> lengths_for(long long point, double radius, const Be
     std::optional<double> length = straight_length(tried, from), a = takes(from), b = takes(from + 1);
     if (!length || !a || !b) return std::nullopt;
     if (!(*a + *b > 0)) continue;
-    const double needs = *a + *b + least_straight_beside(tried, from, setting);
+    const double needs = *a + *b + least_straight_beside(tried, from);
     if (*length < needs - host::kPathFitTolerance) need.short_segments.push_back({from, needs, {}});
   }
   if (!lengths_possible(need)) return std::nullopt;
@@ -699,19 +688,23 @@ namespace {
 // A curve tighter than the bend is its cause only where no bend as wide as
 // the curve's tightest radius fits: where one does, no circular bend of the
 // radius asked touches both segments, for no cause the curve's radius tells.
-host::FilletRefusal as_told(host::FilletRefusal why) {
+// A curve seeming to turn back along the path beside the corner is no cause
+// where a bend wider than the section was found to round the corner: no
+// circular bend of the radius asked touches both segments there.
+host::FilletRefusal as_told(host::FilletRefusal why, const BendSetting& setting) {
   if (why.why == Why::tighter_curve && why.looked && !(why.fits < why.curve_radius)) why.why = Why::other;
+  if (why.why == Why::doubles_back && why.looked && why.fits > 0 && why.fits > setting.reach) why.why = Why::other;
   return why;
 }
 
 }  // namespace
 
 std::string bend_refusal_text(long long point, const host::FilletRefusal& why, const BendSetting& setting) {
-  return refused_bend_words(point, as_told(why), setting, false);
+  return refused_bend_words(point, as_told(why, setting), setting, false);
 }
 
 std::string sharp_corner_text(long long point, const host::FilletRefusal& why, const BendSetting& setting) {
-  return refused_bend_words(point, as_told(why), setting, true);
+  return refused_bend_words(point, as_told(why, setting), setting, true);
 }
 
 }  // namespace cables

@@ -580,14 +580,9 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
              angle_between(s.direction(s.corner_t()), s.direction(t)) > M_PI / 2;
     };
     if (turns_back(a, t1) || turns_back(b, t2)) {
-      // Where smaller radii were found to round the corner, the path does
-      // not double back there: only this radius finds no fillet.
+      // The radii that fit the corner are looked for too: where a bend the
+      // cable can take is among them, the path does not double back for it.
       const FilletRefusal why = with_fitting({Why::doubles_back, 0, 0, 0, 0});
-      if (why.fits > 0) {
-        FilletRefusal other = why;
-        other.why = Why::other;
-        throw refuse("no fillet of radius " + number_as_typed(radius) + " fits the edges" + where_text(), other);
-      }
       throw refuse("the path doubles back over itself" + where_text() + "; no fillet rounds the corner", why);
     }
     check_fit(a, t1, l1);
