@@ -651,7 +651,10 @@ std::string refused_bend_words(long long point, const host::FilletRefusal& why, 
   } else if (why.why == Why::legs_too_short) {
     // A bend of radius r turning by an angle a takes r tan(a/2) of each
     // segment at the corner, and a bend at a segment's other end its own.
-    cause = "the bend" + radius + " needs " + length_as_read(why.need) + " of each segment at the point";
+    // Beside a curve what the bend takes of each segment is not that of the
+    // corner's tangent lines, nor one figure for both: none is named.
+    cause = why.looked ? "the bend" + radius + " does not fit the segments at the point"
+                       : "the bend" + radius + " needs " + length_as_read(why.need) + " of each segment at the point";
     if (need)
       for (const ShortSegment& s : need->short_segments)
         for (const auto& [other, takes] : s.others)
@@ -769,19 +772,23 @@ namespace {
 // A curve tighter than the bend is its cause only where no bend as wide as
 // the curve's tightest radius fits: where one does, no circular bend of the
 // radius asked touches both segments, for no cause the curve's radius tells.
-host::FilletRefusal as_told(host::FilletRefusal why) {
+// A curve seeming to turn back along the path beside the corner is no cause
+// where a bend wider than the section was found to round the corner: no
+// circular bend of the radius asked touches both segments there.
+host::FilletRefusal as_told(host::FilletRefusal why, const BendSetting& setting) {
   if (why.why == Why::tighter_curve && why.looked && !(why.fits < why.curve_radius)) why.why = Why::other;
+  if (why.why == Why::doubles_back && why.looked && why.fits > 0 && why.fits > setting.reach) why.why = Why::other;
   return why;
 }
 
 }  // namespace
 
 std::string bend_refusal_text(long long point, const host::FilletRefusal& why, const BendSetting& setting) {
-  return refused_bend_words(point, as_told(why), setting, false);
+  return refused_bend_words(point, as_told(why, setting), setting, false);
 }
 
 std::string sharp_corner_text(long long point, const host::FilletRefusal& why, const BendSetting& setting) {
-  return refused_bend_words(point, as_told(why), setting, true);
+  return refused_bend_words(point, as_told(why, setting), setting, true);
 }
 
 }  // namespace cables

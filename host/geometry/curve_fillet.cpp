@@ -579,9 +579,12 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
       return s.edge->curve()->kind() != CurveKind::line && s.remaining(t) >= 0 && s.remaining(t) <= 1 &&
              angle_between(s.direction(s.corner_t()), s.direction(t)) > M_PI / 2;
     };
-    if (turns_back(a, t1) || turns_back(b, t2))
-      throw refuse("the path doubles back over itself" + where_text() + "; no fillet rounds the corner",
-                   {Why::doubles_back, 0, 0, 0, 0});
+    if (turns_back(a, t1) || turns_back(b, t2)) {
+      // The radii that fit the corner are looked for too: where a bend the
+      // cable can take is among them, the path does not double back for it.
+      const FilletRefusal why = with_fitting({Why::doubles_back, 0, 0, 0, 0});
+      throw refuse("the path doubles back over itself" + where_text() + "; no fillet rounds the corner", why);
+    }
     check_fit(a, t1, l1);
     check_fit(b, t2, l2);
 

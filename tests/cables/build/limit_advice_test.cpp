@@ -795,9 +795,13 @@ TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
 // merged from an arc and a spline (the bend beside it at its start made too).
 TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
   step("(kro-set-check-design-rules nil :user t)");
+  // Each refusal names a true cause: not the path doubling back where a
+  // smaller radius builds, nor beside a curve a room the bend takes of each
+  // segment (the corner's tangent lines' room, no figure of the bend's).
   const struct {
     const char* rows;
     const char* merge;
+    std::vector<const char*> typed = {"500", "1000", "360"};
   } cases[] = {
       {"((0 0 0) (100 0 0) (:spline ((113.61932 1.540227 0) (124.669359 9.535878 0)) (134.105607 19.100057 0)) "
        "(189.080791 158.662693 0))",
@@ -805,6 +809,12 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
       {"((0 0 0) (100 0 0) (200 0 0) (:arc (250 50 0) (300 0 0)) (:spline ((350 -40 0) (360 -30 0)) (400 0 0)) "
        "(500 0 0))",
        ":call_merge_points :start_row 3 :end_row 5 :accept"},
+      {"((0 0 0) (100 0 0) (200 0 0) (250 50 0) (300 0 0) (350 -40 0) (360 -30 0) (400 0 0) (500 0 0))",
+       ":call_merge_points :start_row 4 :end_row 8 :accept",
+       {"201", "250", "280", "200.5949419508", "220", "300", "1000"}},
+      {"((0 0 0) (100 0 0) (200 50 0) (300 0 0) (400 0 0))",
+       ":call_merge_points :start_row 2 :end_row 4 :accept",
+       {"256.2672296803", "300", "1000"}},
   };
   const std::regex named("bend radius at most ([0-9.]+)");
   int n = 0;
@@ -824,10 +834,12 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
     // Every limit named (each refused bend names one): the same whatever
     // larger radius is typed.
     std::vector<std::string> limits;
-    for (const char* typed : {"500", "1000", "360"}) {
+    for (const char* typed : c.typed) {
       host::message_log().clear();
       runtime().feed(std::string(":bend_rad ") + typed);
       const std::string refusal = told();
+      EXPECT_EQ(refusal.find("doubles back"), std::string::npos) << typed << ": " << refusal;
+      EXPECT_EQ(refusal.find("of each segment"), std::string::npos) << typed << ": " << refusal;
       std::vector<std::string> each;
       for (std::sregex_iterator m(refusal.begin(), refusal.end(), named), end; m != end; ++m)
         if (std::find(each.begin(), each.end(), (*m)[1]) == each.end()) each.push_back((*m)[1]);

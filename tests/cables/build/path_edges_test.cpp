@@ -128,7 +128,8 @@ TEST_F(PathEdges, BendsAtTheEdgesOfThePathBuildExactly) {
 // Bends the kernel refuses, each told by the cause its fillet found, in the
 // preview and again at the build (which builds nothing): a row's message is
 // held against the path's own geometry. Legs too short: a segment at the
-// corner is shorter than the room the message says the bend needs. Out of
+// corner is shorter than the room the message says the bend needs (beside a
+// curve no room is named: what the bend takes there is not known). Out of
 // plane: a point of the curve at the corner lies off the plane of the
 // corner's points. A curve turning tighter: near the corner the curve's
 // edge turns at the radius the message names, tighter than the bend. No
@@ -181,7 +182,13 @@ TEST_F(PathEdges, EachRefusedBendIsToldByTheCauseItHas) {
     EXPECT_EQ(shown.find("turns tighter"), std::string::npos) << shown;
     switch (c.claim) {
       case Claim::legs:
-        EXPECT_GT(need, std::min(before, after)) << shown;
+        // Beside a curve what the bend takes of each segment is not known:
+        // no figure is named.
+        if (std::string(c.rows).find(":spline") == std::string::npos) {
+          EXPECT_GT(need, std::min(before, after)) << shown;
+        } else {
+          EXPECT_EQ(need, -1.0) << shown;
+        }
         break;
       case Claim::plane:
         EXPECT_FALSE(flat);
