@@ -24,6 +24,9 @@ struct Side {
   // a spline's point is summed from its poles, and is known no closer than
   // their rounding, however near the origin it lies.
   double pole_extent = 0;
+  // The edge's length, measured once: a curve's is an integration, and the
+  // solver's steps ask for it at every iteration.
+  double length = 0;
   gp_Pnt point(double t) const { return edge->point_at_fraction(t); }
   gp_Vec direction(double t) const {
     gp_Vec v = edge->velocity_at_fraction(t);
@@ -68,7 +71,7 @@ Residual residual(const Side& a, const Side& b, double t1, double t2, double r) 
 
 // The step of the finite differences along a side, in its fraction.
 double difference_step(const Side& s, double r) {
-  const double length = s.edge->length();
+  const double length = s.length;
   return length > 1.0e4 * r ? 1.0e-6 * (1.0e4 * r / length) : 1.0e-6;
 }
 
@@ -131,7 +134,7 @@ bool solve(const Side& a, const Side& b, double r, double& t1, double& t2) {
 class Branch {
  public:
   Branch(const Side& a, const Side& b, double theta0) : a_(a), b_(b), per_radius_(std::tan(theta0 / 2.0)) {
-    const double shorter = std::min(a.edge->length(), b.edge->length());
+    const double shorter = std::min(a.length, b.length);
     base_ = per_radius_ > 0 ? 1.0e-3 * shorter / per_radius_ : 0;
   }
   // The fractions of the touch points for radius r; false where the branch
@@ -218,8 +221,8 @@ class Branch {
   // The fillet of the corner's tangent lines.
   void guess(double r, double& t1, double& t2) const {
     const double need = r * per_radius_;
-    t1 = a_.corner_t() + (a_.corner_at_end ? -1.0 : 1.0) * need / a_.edge->length();
-    t2 = b_.corner_t() + (b_.corner_at_end ? -1.0 : 1.0) * need / b_.edge->length();
+    t1 = a_.corner_t() + (a_.corner_at_end ? -1.0 : 1.0) * need / a_.length;
+    t2 = b_.corner_t() + (b_.corner_at_end ? -1.0 : 1.0) * need / b_.length;
   }
   // One step of the walk from its highest point.
   void extend() {
@@ -278,7 +281,7 @@ class Branch {
 // parameter) for each.
 template <typename F>
 void near_corner(const Side& s, const gp_Pnt& corner, double reach, F f) {
-  double length = s.edge->length();
+  double length = s.length;
   double span = length > 0 ? std::min(1.0, 2.0 * reach / length) : 1.0;
   for (int k = 0; k <= 64; ++k) {
     double t = s.corner_t() + (s.corner_at_end ? -1.0 : 1.0) * span * k / 64;
@@ -442,9 +445,9 @@ double pole_extent(const Edge& edge) {
 
 CornerSides corner_sides(const FilletSetup& setup) {
   Side a{setup.first.get(), setup.first_corner_at_end, setup.first_corner_at_end ? 1.0 : -1.0,
-         pole_extent(*setup.first)};
+         pole_extent(*setup.first), setup.first->length()};
   Side b{setup.second.get(), setup.second_corner_at_end, setup.second_corner_at_end ? -1.0 : 1.0,
-         pole_extent(*setup.second)};
+         pole_extent(*setup.second), setup.second->length()};
   // Two straight edges: the tangent lines' fillet is the fillet, in closed
   // form; anything curved is solved for from there.
   const bool straight = a.edge->curve()->kind() == CurveKind::line && b.edge->curve()->kind() == CurveKind::line;
@@ -479,7 +482,7 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
 
   // Start from the fillet of the corner's tangent lines.
   double need = radius * std::tan(theta0 / 2.0);
-  double l1 = a.edge->length(), l2 = b.edge->length();
+  double l1 = a.length, l2 = b.length;
   double t1 = a.corner_t() + (a.corner_at_end ? -1.0 : 1.0) * need / l1;
   double t2 = b.corner_t() + (b.corner_at_end ? -1.0 : 1.0) * need / l2;
   if (straight) {
@@ -545,7 +548,7 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
   // the arc found there rounds no corner of the path, so a longer edge is no
   // way out; no fillet of this radius fits.
   auto beyond_turned_back = [&](const Side& s, double t) {
-    return s.edge->curve()->kind() != CurveKind::line && s.remaining(t) * s.edge->length() < -kResolution &&
+    return s.edge->curve()->kind() != CurveKind::line && s.remaining(t) * s.length < -kResolution &&
            angle_between(s.direction(s.corner_t()), s.direction(t)) > M_PI / 2;
   };
   auto unsolved = [&]() -> FilletError {
