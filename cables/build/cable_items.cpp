@@ -10,9 +10,12 @@
 #include "cables/build/cable_items.h"
 #include "cables/model/solid_members.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cables/build/part_files.h"
 #include "cables/build/path_services.h"
 #include "cables/model/built_stamp.h"
 #include "cables/model/cable_objects.h"
@@ -255,22 +258,144 @@ std::string entry_label(long long n, LAOBJ* entry) {
   return lisp::is_nil(name) ? label : label + " (" + lisp::shown(name, false) + ")";
 }
 
-// The person is told which components the build left out after a no, each
-// by its number and name: an entry that stands as the earlier build placed
-// it (at its number, placed alike) is not left out, and is not named.
-void tell_left_out(LAOBJ* comp_list, LAOBJ* standing) {
-  std::vector<std::string> labels;
+// What of the earlier build stands after a build's question was answered
+// no: the entries its stamp lists, the entry of member :COMP<k> at k, each
+// with whether a member stands for it (an entry the earlier build skipped
+// has none), and whether a member was taken off the cable.
+struct EarlierBuild {
+  std::vector<lisp::Ref> entries;
+  std::vector<char> member;
+  bool taken_off = false;
+  bool stood = false;  // the earlier build left members of its own
+};
+
+// Whether a component entry's point and direction on the path the build
+// just laid are where member stands, within the modeler's resolution.
+bool stands_where_placed(LAOBJ* member, LAOBJ* entry) {
+  lisp::Ref held(member);
+  Values at =
+      component_position(lisp::plist_get(entry, kw("DIST_LEN")), lisp::plist_get(entry, kw("DIST_PERC")),
+                         lisp::plist_get(entry, kw("DIST_TYPE")), lisp::plist_get(entry, kw("FROM_END")), lisp::nil());
+  if (at.n < 2 || lisp::is_nil(at.v[0]) || lisp::is_nil(at.v[1])) return false;
+  lisp::Ref point(at.v[0]), tangent(at.v[1]);
+  Values frame = placed_frame(held);
+  if (frame.n < 2 || lisp::is_nil(frame.v[0]) || lisp::is_nil(frame.v[1])) return false;
+  lisp::Ref origin(frame.v[0]), facing(frame.v[1]);
+  const double resolution = num(host_call("HOST-INQ-DEFAULT-GEO-RESOLUTION"));
+  auto unit = [](LAOBJ* v) {
+    double length = num(host_call("HOST-VEC-LENGTH", {v}));
+    return length > 0 ? host_call("HOST-VEC-SCALE", {v, lisp::real(1.0 / length)}) : lisp::nil();
+  };
+  if (num(host_call("HOST-VEC-LENGTH", {host_call("HOST-VEC-SUBTRACT", {point, origin})})) > resolution) return false;
+  lisp::Ref along(unit(tangent));
+  lisp::Ref faces(unit(facing));
+  if (lisp::is_nil(along) || lisp::is_nil(faces)) return false;
+  return num(host_call("HOST-VEC-LENGTH", {host_call("HOST-VEC-SUBTRACT", {along, faces})})) <= resolution;
+}
+
+// Whether the build would skip entry on the path it just laid, as it skips
+// one that no build places, one beyond an end of the path and one whose part
+// file is not found: no member stands for it, and none would.
+bool skipped_here(LAOBJ* entry, LAOBJ* shape, LAOBJ* directory) {
+  if (stored_record::component_unplaced(entry, shape).left_out()) return true;
+  Values at =
+      component_position(lisp::plist_get(entry, kw("DIST_LEN")), lisp::plist_get(entry, kw("DIST_PERC")),
+                         lisp::plist_get(entry, kw("DIST_TYPE")), lisp::plist_get(entry, kw("FROM_END")), lisp::nil());
+  if (at.n == 0 || lisp::is_nil(at.v[0])) return true;
+  LAOBJ* name = lisp::plist_get(entry, kw("COMPONENT"));
+  if (!lisp::is_string(directory) || lisp::to_utf8(directory).empty()) return true;
+  return lisp::is_nil(check_file(format("~A/~A", {directory, name})));
+}
+
+// The member takes number k: its item type, and the item feature of that
+// number where it carries the feature of its number before.
+void renumber_member(LAOBJ* member, long long from, long long k) {
+  lisp::Ref held(member);
+  lisp::Ref type(kw(("COMP" + std::to_string(k)).c_str()));
+  lisp::Ref name(comp_type_attr(held, kw("KRO-COMP-NAME")));
+  kcall("KRO-ADD-COMP-TYPE-ATTR", {held, type, name});
+  auto has = [&](long long n) {
+    LAOBJ* feature = lisp::string(feature_name(kw(("COMP" + std::to_string(n)).c_str())));
+    return !lisp::is_nil(host_call("HOST-INQ-FEATURE-COMPONENTS", {kw("FEATURE"), feature, kw("PART"), held}));
+  };
+  if (has(from) && !has(k))
+    host_call("DEFINE_FEATURE", {kw("SELECTION"), kw("FACE_3D"), kw("SELECTED_PART"), held, kw("ALL_3D"), kw("NAME"),
+                                 lisp::string(feature_name(type))});
+}
+
+// After a no, the model is back where the build began placing components:
+// the earlier build's members stand again. The path the build laid may put
+// an entry elsewhere than where its member stands (the path moved, a bend
+// grew over it): such a member no longer lies on the cable as its entry
+// places it, and is taken off, as a cable built as one part loses its
+// components with its solid; an entry the earlier build skipped stays
+// listed only where this path skips it too. The members that stand are
+// numbered in their order again, so that the stamp lists the entry of
+// member :COMP<k> at k.
+EarlierBuild keep_where_placed(LAOBJ* entries, LAOBJ* shape, LAOBJ* directory) {
+  EarlierBuild earlier;
+  lisp::Ref cable(kcall("GET-KRO-CABLE-VAR-PART"));
+  lisp::Ref given(entries);
+  if (!solid_members::is_assembly(cable)) {
+    for (const lisp::Ref& e : lisp::to_vector(given)) {
+      earlier.entries.push_back(e);
+      earlier.member.push_back(0);
+    }
+    return earlier;
+  }
+  std::vector<std::pair<lisp::Ref, long long>> renumbered;
   long long n = 0;
-  LAOBJ* stood = standing;
+  for (const lisp::Ref& entry : lisp::to_vector(given)) {
+    ++n;
+    lisp::Ref member(find_cable_obj(cable, kw(("COMP" + std::to_string(n)).c_str())));
+    if (lisp::is_nil(member)) {
+      if (!skipped_here(entry, shape, directory)) continue;
+      earlier.entries.push_back(entry);
+      earlier.member.push_back(0);
+      continue;
+    }
+    earlier.stood = true;
+    if (!stands_where_placed(member, entry)) {
+      host::action_call([&](host::ActionBody& body) { body.call(oli("DELETE_3D"), {member}); });
+      earlier.taken_off = true;
+      continue;
+    }
+    earlier.entries.push_back(entry);
+    earlier.member.push_back(1);
+    renumbered.emplace_back(member, n);
+  }
+  // Each member keeps its number or takes a smaller one, held by no member
+  // by then: those before it are numbered first.
+  long long k = 0;
+  std::size_t r = 0;
+  for (std::size_t i = 0; i < earlier.entries.size(); ++i) {
+    ++k;
+    if (!earlier.member[i]) continue;
+    const auto& [member, from] = renumbered[r++];
+    if (from != k) renumber_member(member, from, k);
+  }
+  return earlier;
+}
+
+// The person is told which components the build left out after a no, each
+// by its number in the list and its name: an entry that a member of the
+// earlier build stands for (placed alike, each member standing for one
+// entry, taken in the list's order) is not left out and is not named,
+// whatever its number; and what became of the earlier build's members.
+void tell_left_out(LAOBJ* comp_list, const EarlierBuild& earlier) {
+  std::vector<std::string> labels;
+  std::vector<char> taken(earlier.entries.size(), 0);
+  long long n = 0;
   for (LAOBJ* l = comp_list; lisp::is_cons(l); l = lisp::cdr(l)) {
     ++n;
+    lisp::Ref entry(lisp::list({lisp::car(l)}));
     bool stands = false;
-    if (lisp::is_cons(stood)) {
-      lisp::Ref entry(lisp::list({lisp::car(l)}));
-      lisp::Ref earlier(lisp::list({lisp::car(stood)}));
-      stands = built_stamp::same_components(entry, earlier);
+    for (std::size_t i = 0; i < earlier.entries.size() && !stands; ++i) {
+      if (!earlier.member[i] || taken[i]) continue;
+      if (!built_stamp::same_components(entry, lisp::Ref(lisp::list({earlier.entries[i].get()})))) continue;
+      taken[i] = 1;
+      stands = true;
     }
-    if (lisp::is_cons(stood)) stood = lisp::cdr(stood);
     if (!stands) labels.push_back(entry_label(n, lisp::car(l)));
   }
   std::string named;
@@ -281,7 +406,15 @@ void tell_left_out(LAOBJ* comp_list, LAOBJ* standing) {
           ? "The cable was built without placing its components anew, as the question was answered :no"
           : "The cable was built without the components of its list, as the question was answered :no: " + named +
                 (labels.size() == 1 ? " was" : " were") + " left out";
-  if (!lisp::is_nil(standing)) text += "; the components of its earlier build stand as they were";
+  const bool some_stand = std::find(earlier.member.begin(), earlier.member.end(), 1) != earlier.member.end();
+  if (earlier.taken_off && some_stand)
+    text +=
+        "; the components of its earlier build that the path still places where they stood stand as they were, "
+        "and the others were taken off";
+  else if (earlier.taken_off)
+    text += "; the components of its earlier build were taken off, as the path no longer places them where they stood";
+  else if (earlier.stood)
+    text += "; the components of its earlier build stand as they were";
   host_call("HOST-DISPLAY-MESSAGE", {lisp::string(text)});
 }
 
@@ -310,7 +443,9 @@ void warn_unplaced(long long n, LAOBJ* entry, const stored_record::LeftOut& out)
 // the path, its component not in the catalog) is named and skipped, and
 // keeps its number and its entry. A placement that breaks a design rule is
 // asked about: no takes back every component of this build and says which
-// were left out. The cable's list of components stays as the caller gave it,
+// were left out; the members an earlier build left in an assembly stand
+// again where the path just laid still places them (keep_where_placed).
+// The cable's list of components stays as the caller gave it,
 // and the record stores it so (what was entered is kept); the build's stamp
 // lists those that stand (components_taken_back), so the cable opens naming
 // the entries not built, and its next build builds them.
@@ -348,8 +483,9 @@ LAOBJ* add_components(LAOBJ* comp_list, LAOBJ* uid, LAOBJ* method) {
       // again; the notices below take no answer.
       if (lisp::eq(host_call("HOST-DISPLAY-QUESTION", {text}), kw("NO"))) {
         host_call("HOST-RETURN-TO-MODEL-CHECKPOINT", {checkpoint});
-        set_kro_var(kw("COMPS-TAKEN-BACK"), lisp::list({previous_entries}));
-        tell_left_out(comp_list, previous_entries);
+        const EarlierBuild earlier = keep_where_placed(previous_entries, shape, directory);
+        set_kro_var(kw("COMPS-TAKEN-BACK"), lisp::list({lisp::list(earlier.entries)}));
+        tell_left_out(comp_list, earlier);
         return lisp::nil();
       }
     }

@@ -13,8 +13,9 @@ void register_cable_item_functions();
 // What the last build made of its components: NIL when it placed its list as
 // given; when its question about a component was answered no, a list whose
 // one element is the list of the components that stand (none, or those an
-// earlier build left in an assembly), which its stamp lists as built (the
-// record keeps the whole list given).
+// earlier build left in an assembly where the path it laid still places
+// them, the entry of member :COMP<k> at k), which its stamp lists as built
+// (the record keeps the whole list given).
 LAOBJ* components_taken_back();
 
 // The item of this type (:CONN1, :COMP3) named name could not be loaded from

@@ -42,20 +42,25 @@ LAOBJ* load_obj_file(LAOBJ* name, bool told = true) {
   return item;
 }
 
+// The item's first coordinate system, NIL for none.
+LAOBJ* coordinate_system(LAOBJ* item) {
+  lisp::Ref held(item);
+  return host::action_call(
+             [&](host::ActionBody& body) {
+               body.set_result(body.call(oli("GET_SELECTION"),
+                                         {kw("FOCUS_TYPE"), lisp::symbol_value(oli("*HOST-COORD-SYS-OBJECT-SELTYPE*")),
+                                          kw("SINGLE_SELECTION"), kw("SELECT"), kw("IN_PART"), held}));
+             },
+             host::OnFailure::silent())
+      .result.get();
+}
+
 LAOBJ* position_loaded_obj(LAOBJ* item, LAOBJ* position, LAOBJ* direction) {
   // Rounded halves go to the even integer, as the host's round does.
   bool along_z = std::nearbyint(coord(direction, "GPNT3D-X")) == 0 && std::nearbyint(coord(direction, "GPNT3D-Y")) == 0;
   lisp::Ref v = along_z ? point(1, 0, 0) : point(0, 0, -1);
   lisp::Ref third = host_call("HOST-VEC-ADD", {position, v});
-  lisp::Ref system =
-      host::action_call(
-          [&](host::ActionBody& body) {
-            body.set_result(body.call(oli("GET_SELECTION"),
-                                      {kw("FOCUS_TYPE"), lisp::symbol_value(oli("*HOST-COORD-SYS-OBJECT-SELTYPE*")),
-                                       kw("SINGLE_SELECTION"), kw("SELECT"), kw("IN_PART"), item}));
-          },
-          host::OnFailure::silent())
-          .result.get();
+  lisp::Ref system(coordinate_system(item));
   lisp::Ref origin = point(0, 0, 0), z_point = point(0, 0, -1), x_point = point(1, 0, 0);
   if (!lisp::is_nil(system)) {
     LAOBJ* values =
@@ -130,6 +135,22 @@ LAOBJ* load_and_pos_obj(LAOBJ* type, LAOBJ* name, LAOBJ* position, LAOBJ* direct
 }
 
 }  // namespace
+
+lisp::Values placed_frame(LAOBJ* item) {
+  lisp::Ref held(item);
+  lisp::Ref system(coordinate_system(held));
+  if (!lisp::is_nil(system)) {
+    lisp::Ref values(
+        host_call("HOST-INQ-COORD-SYS-ELEM-VALUE", {system, kw("ALL"), lisp::t(), kw("DEST-SPACE"), kw("GLOBAL")}));
+    lisp::Ref facing(host_call("HOST-VEC-SCALE", {lisp::plist_get(values, kw("Z-AXIS")), lisp::real(-1.0)}));
+    return lisp::Values{lisp::plist_get(values, kw("ORIGIN")), facing};
+  }
+  lisp::Ref origin(
+      host_call("HOST-VEC-XFORM", {point(0, 0, 0), kw("SOURCE-SPACE"), held, kw("DEST-SPACE"), kw("GLOBAL")}));
+  lisp::Ref facing(
+      host_call("HOST-DIR-XFORM", {point(0, 0, -1), kw("SOURCE-SPACE"), held, kw("DEST-SPACE"), kw("GLOBAL")}));
+  return lisp::Values{origin, facing};
+}
 
 LAOBJ* check_comp_file_exist(LAOBJ* name) {
   for (const char* control : {"~A.pkg", "~A.pkgc"}) {

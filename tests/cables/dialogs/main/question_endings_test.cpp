@@ -5,6 +5,9 @@
 // build's stamp says which stand), to be built at the next build; a point dropped at
 // its question is named whatever ended the question, and a change made
 // meanwhile is never called not carried out.
+#include <cmath>
+#include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,122 @@ constexpr const char* kTooClose = "The component Comp1(Type=clip) is too close (
 constexpr const char* kClipNotBuilt =
     "The cable is stored with a component its solid was built without: component 1 (clip). Build or OK builds it as "
     "it is stored";
+
+// What stands after a no, weighed by the members themselves: where each
+// component member of the assembly stands (its placement frame's origin),
+// the places the build's stamp and the record list, each as
+// "number distance end" separated by ";".
+constexpr const char* kStandingHelpers = R"LISP(
+(defun places (entries)
+  (format nil "~{~{~A ~F ~A~};~}"
+          (loop for e in entries for n from 1 collect (list n (getf e :dist_len) (getf e :from_end)))))
+(defun member-places (name)
+  (format nil "~{~{~A ~F ~F ~F~};~}"
+          (mapcar (lambda (c) (let ((p (host-vec-xform (pt 0 0 0) :source-space c :dest-space :global)))
+                                (list (subseq (symbol-name (kro-inq-comp-type-attr c)) 4)
+                                      (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p))))
+                  (kro-find-cable-addl-comps (host-pathname-to-obj name)))))
+(defun stamp-places (name)
+  (places (mapcar (lambda (p) (list :dist_len (third p) :from_end (fourth p)))
+                  (getf (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :built) :components))))
+(defun record-places (name)
+  (places (getf (getf (get-kro-cable-attr (host-pathname-to-obj name) :xform nil) :prop_list) :comp-list)))
+(defun clip (at end) (list :component "clip" :dist_len at :dist_type :distance :from_end end))
+)LISP";
+
+struct Place {
+  int number;
+  double a, b, c;  // a distance and 1 for the end (0 for the start), or a point
+};
+
+// text: a form's answer, the string as printed.
+std::vector<Place> places(const std::string& printed) {
+  std::vector<Place> out;
+  const std::string text =
+      printed.size() >= 2 && printed.front() == '"' ? printed.substr(1, printed.size() - 2) : printed;
+  std::istringstream all(text);
+  std::string one;
+  while (std::getline(all, one, ';')) {
+    std::istringstream in(one);
+    Place p{};
+    std::string b;
+    in >> p.number >> p.a >> b;
+    if (b == "END" || b == "START") {
+      p.b = b == "END" ? 1 : 0;
+    } else {
+      p.b = std::stod(b);
+      in >> p.c;
+    }
+    out.push_back(p);
+  }
+  return out;
+}
+
+// The L of these tests, 0,0,0 200,0,0 200,150,0 bent at radius r: how far a
+// point lies from its centreline, and how far along it its nearest point is.
+struct AlongL {
+  double off, s, total;
+};
+AlongL along_l(double x, double y, double z, double r) {
+  const double straight = 200 - r, arc = r * std::numbers::pi / 2;
+  AlongL best{1e300, 0, straight + arc + (150 - r)};
+  auto take = [&](double qx, double qy, double s) {
+    double off = std::hypot(x - qx, y - qy, z);
+    if (off < best.off) best = {off, s, best.total};
+  };
+  const double t1 = std::clamp(x, 0.0, straight);
+  take(t1, 0, t1);
+  // The bend about (200 - r, r), from (200 - r, 0) to (200, r).
+  const double angle = std::clamp(std::atan2(x - straight, r - y), 0.0, std::numbers::pi / 2);
+  take(straight + r * std::sin(angle), r - r * std::cos(angle), straight + r * angle);
+  const double t2 = std::clamp(y, r, 150.0);
+  take(200, t2, straight + arc + (t2 - r));
+  return best;
+}
+
+std::string listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
+// The oracle of a no: each component member of cable name stands on the
+// centreline of the L built at radius r, where the stamp's entry of its
+// number places it; the stamp lists no entry without a member; and the
+// entries of the record no member stands for (each member standing for one
+// entry, in the list's order) are those the words name, each as
+// "component n (clip)". Answers them.
+// The texts are member-places, stamp-places and record-places of the cable.
+std::vector<std::string> entries_no_member_stands_for(const std::string& name, double r, const std::string& member_text,
+                                                      const std::string& stamp_text, const std::string& record_text) {
+  const std::vector<Place> members = places(member_text);
+  const std::vector<Place> stamp = places(stamp_text);
+  const std::vector<Place> record = places(record_text);
+  EXPECT_EQ(stamp.size(), members.size()) << name;
+  std::vector<double> at;
+  for (const Place& m : members) {
+    const AlongL on = along_l(m.a, m.b, m.c, r);
+    EXPECT_LT(on.off, 1e-6) << name << ": Comp" << m.number << " stands off the cable";
+    at.push_back(on.s);
+    if (m.number < 1 || static_cast<std::size_t>(m.number) > stamp.size()) {
+      ADD_FAILURE() << name << ": the stamp lists no entry of Comp" << m.number;
+      continue;
+    }
+    const Place& placed = stamp[static_cast<std::size_t>(m.number - 1)];
+    EXPECT_NEAR(on.s, placed.b == 1 ? on.total - placed.a : placed.a, 1e-6) << name << ": Comp" << m.number;
+  }
+  std::vector<char> taken(members.size(), 0);
+  std::vector<std::string> left;
+  for (const Place& e : record) {
+    const double s = e.b == 1 ? along_l(0, 0, 0, r).total - e.a : e.a;
+    bool stands = false;
+    for (std::size_t i = 0; i < at.size() && !stands; ++i)
+      if (!taken[i] && std::abs(at[i] - s) < 1e-6) taken[i] = stands = true;
+    if (!stands) left.push_back("component " + std::to_string(e.number) + " (clip)");
+  }
+  return left;
+}
 
 class QuestionEndings : public test::MainDialog {
  protected:
@@ -416,6 +535,128 @@ TEST_F(QuestionEndings, APointDroppedAtItsQuestionIsNamedWhateverEndedIt) {
   runtime().feed("rigid_cable \"/next\" 0,0,0 100,0,0 100,100,0 complete");
   EXPECT_TRUE(errors().empty()) << errors().front();
   EXPECT_EQ(run("(stored-rows \"/next\")"), "3");
+}
+
+// A no at the build's question, after each change an assembly's components
+// may meet (entries deleted and added, the path bent otherwise under a clip,
+// one clip going while a later one stays, every clip going, a caller's
+// list), leaves standing only the members of the earlier build that lie on
+// the cable built where their entries place them: the stamp lists those and
+// no other, and the words name as left out exactly the entries no member
+// stands for, whatever their numbers. The cable then opens naming them,
+// after the model was saved and opened too, and every later OK answered no
+// says the same. A cable built as one part, on the same steps, loses its
+// clips with its solid, as it always did.
+class WhatStandsAfterNo : public QuestionEndings {
+ protected:
+  void SetUp() override { load_helpers((std::string(kHelpers) + kStandingHelpers).c_str()); }
+  // The oracle's entries left out of cable name, built at radius r.
+  static std::vector<std::string> left_out(const std::string& name, double r) {
+    return entries_no_member_stands_for(name, r, run("(member-places \"" + name + "\")"),
+                                        run("(stamp-places \"" + name + "\")"),
+                                        run("(record-places \"" + name + "\")"));
+  }
+  // The words of a no that left out named, the earlier build told by told.
+  static std::string said_of_no(const std::vector<std::string>& named, const std::string& told) {
+    if (named.empty())
+      return "The cable was built without placing its components anew, as the question was answered :no" + told;
+    return "The cable was built without the components of its list, as the question was answered :no: " +
+           listed(named) + (named.size() == 1 ? " was" : " were") + " left out" + told;
+  }
+};
+
+constexpr const char* kStand = "; the components of its earlier build stand as they were";
+constexpr const char* kSomeOff =
+    "; the components of its earlier build that the path still places where they stood stand as they were, and the "
+    "others were taken off";
+constexpr const char* kAllOff =
+    "; the components of its earlier build were taken off, as the path no longer places them where they stood";
+
+TEST_F(WhatStandsAfterNo, OnlyMembersWhereTheirEntriesPlaceThemStandAndTheWordsSayWhichWereLeftOut) {
+  const std::string add = ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance ";
+  auto clip = [&](const std::string& at) { return add + ":comp_distance " + at + " :accept "; };
+  auto clip_from_end = [&](const std::string& at) { return add + ":comp_dist_end :comp_distance " + at + " :accept "; };
+  struct Case {
+    const char* what;
+    const char* method;
+    std::string clips;    // typed at the first build, along the L bent at 30
+    std::string change;   // typed at the opening, before OK (or a caller's build, a form)
+    double r;             // the radius built then
+    std::string told;     // what the words say of the earlier build
+    std::string opening;  // what the opening names not built
+  };
+  const Case cases[] = {
+      {"an entry deleted, one added close to the start and one added where a member stands", ":assy",
+       clip("50") + clip("120"),
+       ":comp_edit '(:action :delete :row (0)) " + add + ":comp_distance 5 :yes :accept " + clip("50"), 30, kStand,
+       "component 2 (clip)"},
+      {"the bend grown over a clip", ":assy", clip("50") + clip("150"), ":bend_rad 80", 80, kSomeOff,
+       "component 2 (clip)"},
+      {"the bend grown over the first clip, the second one measured from the end", ":assy",
+       clip("150") + clip_from_end("50"), ":bend_rad 80", 80, kSomeOff, "component 1 (clip)"},
+      {"the bend grown over every clip", ":assy", clip("150") + clip("160"), ":bend_rad 80", 80, kAllOff,
+       "component 1 (clip) and component 2 (clip)"},
+      {"a caller's list of one clip more", ":assy", clip("50") + clip("120"),
+       "(progn (kro-read-cable-data (host-pathname-to-obj \"NAME\")) (kro-build-rigid-cable \"NAME\" :build-method "
+       ":assy :wire-feedback (lay-out '((0 0 0) (200 0 0) (200 150 0)) :rad 30) :comp-list (list (clip 5 :start) "
+       "(clip 50 :start) (clip 120 :start)) :shape-params (list :uid (get-cable-var :shape-uid) :params "
+       "(get-cable-var :current-shape-params) :bend-rad 30)) (kro-delete-preview-shape) "
+       "(turn-cable-line-feedback-off) t)",
+       30, kStand, "component 1 (clip)"},
+      {"a cable built as one part, the bend grown over a clip", ":part", clip("50") + clip("150"), ":bend_rad 80", 80,
+       "", "component 1 (clip) and component 2 (clip)"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "/w" + std::to_string(++n);
+    runtime().feed("rigid_cable \"" + name + "\" :build_method " + c.method + " :bend_rad 30" + kPath + " " + c.clips +
+                   "complete");
+    ASSERT_FALSE(running());
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    // A cable built as one part holds its clips in its solid.
+    if (std::string(c.method) == ":assy") {
+      ASSERT_EQ(left_out(name, 30), std::vector<std::string>{});
+    }
+    host::message_log().clear();
+    if (c.change.front() == '(') {
+      std::string form = c.change;
+      for (std::size_t at; (at = form.find("NAME")) != std::string::npos;) form.replace(at, 4, name);
+      ASSERT_EQ(run(form), "T");  // a caller's question, no input left, is answered no
+    } else {
+      runtime().feed("rigid_cable \"" + name + "\" " + c.change + " complete :no");
+      ASSERT_FALSE(running());
+    }
+    const std::vector<std::string> named = left_out(name, c.r);
+    EXPECT_EQ(host::message_log().texts(host::MessageKind::message),
+              std::vector<std::string>{said_of_no(named, c.told)});
+    EXPECT_EQ(listed(named), c.opening);
+    // What stands now stands at every later no.
+    const std::string stood = run("(member-places \"" + name + "\")");
+    if (std::string(c.method) == ":part") {
+      EXPECT_EQ(stood, "\"\"");
+    }
+    // The cable opens naming what was not built, before and after the model
+    // was saved and opened; every later OK answered no says the same.
+    for (const char* when : {"after the no", "after the model was saved and opened"}) {
+      SCOPED_TRACE(when);
+      if (std::string(when) != "after the no") model_saved_and_opened();
+      root_current();
+      host::message_log().clear();
+      runtime().feed("rigid_cable \"" + name + "\"");
+      ASSERT_TRUE(running());
+      EXPECT_EQ(errors(), std::vector<std::string>{std::string("The cable is stored with ") +
+                                                   (named.size() == 1 ? "a component" : "components") +
+                                                   " its solid was built without: " + c.opening +
+                                                   ". Build or OK builds it as it is stored"});
+      host::message_log().clear();
+      runtime().feed("complete :no");
+      ASSERT_FALSE(running());
+      EXPECT_EQ(left_out(name, c.r), named);
+      EXPECT_EQ(host::message_log().texts(host::MessageKind::message),
+                std::vector<std::string>{said_of_no(named, stood == "\"\"" ? "" : kStand)});
+    }
+  }
 }
 
 }  // namespace
