@@ -192,23 +192,63 @@ constexpr const char* kRecordLisp = R"LISP(
       (format nil "~A stands, the stamp lists no such component"
               (ignore-errors (kro-inq-comp-type-attr (first members)))))))
 (defun xyz-of (p) (and (gpnt3d-p p) (list (gpnt3d-x p) (gpnt3d-y p) (gpnt3d-z p))))
+;; The last message shown: what a build answered no said of its components.
+(defvar *fuzz-last-message* nil)
+(defvar *fuzz-display-message* (symbol-function 'host-display-message))
+(setf (symbol-function 'host-display-message)
+      (lambda (&rest args) (setq *fuzz-last-message* (first args)) (apply *fuzz-display-message* args)))
+;; The entries given to a build answered no that no member stands for, each
+;; as "component n (name)": a member stands for the first entry not yet
+;; taken whose place on the path is where it stands and which the stamp
+;; lists at its number alike.
+(defun fuzz-entries-no-member-stands-for (part stamp)
+  (let ((members (ignore-errors (kro-find-cable-addl-comps part)))
+        (built (getf stamp :components))
+        (n 0)
+        named)
+    (dolist (placed (getf stamp :components-given) (nreverse named))
+      (incf n)
+      (let* ((percent (eq (second placed) :percentage))
+             (point (ignore-errors (calc-component-pos (if percent nil (third placed)) (if percent (third placed) nil)
+                                                        (second placed) (fourth placed))))
+             (member (and (gpnt3d-p point)
+                          (find-if (lambda (m)
+                                     (let* ((kind (ignore-errors (symbol-name (kro-inq-comp-type-attr m))))
+                                            (k (and kind (> (length kind) 4) (parse-integer kind :start 4 :junk-allowed t)))
+                                            (as (and k (plusp k) (nth (1- k) built))))
+                                       (and (fuzz-near-point point (fuzz-origin m)) as
+                                            (equal (first as) (first placed)) (fuzz-alike (fifth as) (fifth placed)))))
+                                   members))))
+        (if member
+            (setq members (remove member members))
+            (push (format nil "component ~D (~A)" n (first placed)) named))))))
+(defun fuzz-listed (names)
+  (if (cdr names)
+      (format nil "~{~A~^, ~} and ~A" (butlast names) (car (last names)))
+      (format nil "~{~A~}" names)))
+;; What the words of a build answered no say other than the members that
+;; stand: NIL where they name as left out exactly the entries no member
+;; stands for.
+(defun fuzz-left-out-vs-members (part stamp &aux (*print-pretty* nil))
+  (let* ((named (fuzz-entries-no-member-stands-for part stamp))
+         (said (if named
+                   (format nil ": ~A ~A left out" (fuzz-listed named) (if (cdr named) "were" "was"))
+                   "without placing its components anew"))
+         (words *fuzz-last-message*))
+    (unless (and (stringp words) (search said words))
+      (format nil "a build answered no said ~S, the members that stand leave out ~S" words named))))
 (defun fuzz-note-stamp (part values &aux (*print-pretty* nil))
   (let* ((stamp (getf values :built))
          (name (ignore-errors (host-inq-obj-pathname part)))
-         (before (ignore-errors (getf (get-kro-cable-attr part :xform nil) :built)))
-         (kept (get-kro-var :comps-taken-back))
-         (earlier (and kept before (eq (getf stamp :build_method) :assy)
-                       (find-if (lambda (n) (and (equal (first n) name) (equalp (second n) before))) *fuzz-stamps*))))
+         (kept (get-kro-var :comps-taken-back)))
+    ;; Every stamp a build writes, also after a no on a path moved since
+    ;; the earlier build: each member stands where the stamp's entry of its
+    ;; number places it on the path built, and the stamp lists no other.
     (when (and stamp name (get-kro-var-wire-feedback))
-      (cond (earlier
-             (push (list name (copy-tree stamp)
-                         (if (fuzz-alike (getf stamp :components) (getf before :components))
-                             (third earlier)
-                             (format nil "a build answered no keeps the components ~S, its stamp names ~S"
-                                     (getf before :components) (getf stamp :components))))
-                   *fuzz-stamps*))
-            ((or (null kept) (equal (getf before :points) (getf stamp :points)))
-             (push (list name (copy-tree stamp) (ignore-errors (fuzz-members-vs-stamp part stamp))) *fuzz-stamps*))))))
+      (push (list name (copy-tree stamp)
+                  (or (ignore-errors (fuzz-members-vs-stamp part stamp))
+                      (and kept (ignore-errors (fuzz-left-out-vs-members part stamp)))))
+            *fuzz-stamps*))))
 (setf (symbol-function 'host-add-item-attribute-values)
       (lambda (&rest args)
         (when (and (equal (second args) "rigid_cable-data") (consp (third args)) (getf (third args) :built))
@@ -355,9 +395,13 @@ void check_record_after_ok(const std::string& cable, bool record_changed) {
     finding(lisp::to_utf8(difference.get()) + " (cable \"" + cable + "\"" +
             (record_changed ? ", after its stored record was changed)" : ")"));
   lisp::Ref places = cables_call("FUZZ-STAMP-VS-MEMBERS", {lisp::string(cable)});
-  if (lisp::is_string(places.get()))
-    finding("OK left a stamp that names components where none stands (cable \"" + cable +
-            "\"): " + lisp::to_utf8(places.get()));
+  if (lisp::is_string(places.get())) {
+    const std::string text = lisp::to_utf8(places.get());
+    const bool words = text.rfind("a build answered no said", 0) == 0;
+    finding((words ? "the words of a build answered no are not what stands (cable \""
+                   : "OK left a stamp that names components where none stands (cable \"") +
+            cable + "\"): " + text);
+  }
 }
 
 std::size_t builds_so_far() {

@@ -23,6 +23,12 @@ set(cases
     # A clip's stored place damaged, the build's question answered no: the
     # stamp names where the clip of the earlier build stands.
     "good_declined_components.txt|"
+    # Components declined after the path moved under a clip, and after
+    # entries deleted and added: only members on the cable stand, the stamp
+    # lists them and the words name the entries no member stands for.
+    "good_moved_path_declined.txt|"
+    # Words of a no that name an entry a member stands for.
+    "planted_left_out_words.txt|the words of a build answered no are not what stands \\(cable \"/d\"\\): .*leave out \\(\"component 2 \\(clip\\)\"\\)"
     # A build that stores the cable without a component entry entered.
     "planted_dropped_entries.txt|a build stored the cable without component entries entered \\(cable \"/d\"\\): 1 entered"
     # Components declined at the build's question, at OK and at Build, of a
