@@ -14,7 +14,8 @@ LAOBJ* check_comp_file_exist(LAOBJ* name_without_extension);
 // placement frame's origin is at and the direction it faces along the cable
 // (the frame's z axis reversed), both in model coordinates. The frame is
 // the one a placement moves: the item's first coordinate system, else its
-// own origin and axes.
+// own origin and axes (a part file loads at the model's origin, so these
+// are the ones the placement matched).
 lisp::Values placed_frame(LAOBJ* item);
 
 }  // namespace cables
