@@ -415,10 +415,9 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
   // refused bend radius takes the one its rows were built at.
   if (!lisp::is_nil(size.refused) && !size.built && lisp::is_nil(lisp::plist_get(data, kw("BUILT")))) {
     set_cable_var(kw("PROP_LIST"), mended.prop_list);
-    // The stored shape where it is registered, else the one kept.
-    lisp::Ref uid(lisp::is_nil(size.uid) ? size.refused_uid : size.uid);
-    if (lisp::Ref built = solid_measure::catalog_size_swept(cable, uid); !lisp::is_nil(built)) {
-      size.uid = uid;
+    // Of the stored shape, where it is registered here.
+    if (lisp::Ref built = solid_measure::catalog_size_swept(cable, size.refused_uid); !lisp::is_nil(built)) {
+      size.uid = size.refused_uid;
       size.params = built;
       size.built = true;
       mended = opened_values(raw, size, data, cable);
