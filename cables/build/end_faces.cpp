@@ -431,6 +431,8 @@ LAOBJ* lift_face(const Args& a) {
 
 }  // namespace
 
+std::vector<lisp::Ref> planar_faces_through(LAOBJ* cable, LAOBJ* coord) { return faces_at(cable, coord); }
+
 void register_end_face_functions() {
   lisp::define_special(ksym("*KRO-END-FACE-POINT*"), lisp::nil(), lisp::Definition::every_load);
   lisp::define_special(ksym(kAsBuilt), lisp::nil(), lisp::Definition::every_load);

@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "host/plugin/laobj.h"
+#include "host/plugin/lisp.h"
 
 namespace cables {
 
 void register_end_face_functions();
+
+// The planar faces of the solid cable (a part) through the point coord
+// (model space): a cable's end face, where its end is not set back.
+std::vector<lisp::Ref> planar_faces_through(LAOBJ* cable, LAOBJ* coord);
 
 // One row of make-points-list: the points table's row as the cable part
 // (NIL: the table) keeps it, with its segment type.

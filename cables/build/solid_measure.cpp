@@ -102,13 +102,19 @@ Answer weigh(LAOBJ* part) {
   return swept(*m, *area) ? Answer::agrees : Answer::differs;
 }
 
+namespace {
+
+long long table_row_count(LAOBJ* table) {
+  lisp::Result n = lisp::call(oli("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS"), {table});
+  return n.ok && lisp::is_integer(n.value()) ? lisp::to_integer(n.value()) : 0;
+}
+
+}  // namespace
+
 bool another_size_swept(LAOBJ* part) {
   std::optional<Measured> m = measured(part);
   if (!m) return false;
-  auto rows = [](LAOBJ* table) {
-    lisp::Result n = lisp::call(oli("HOST-GET-LOGICAL-TABLE-NUMBER-OF-ROWS"), {table});
-    return n.ok && lisp::is_integer(n.value()) ? lisp::to_integer(n.value()) : 0;
-  };
+  auto rows = [](LAOBJ* table) { return table_row_count(table); };
   lisp::Ref shapes(kvalue("+KRO-SHAPE-LTAB+"));
   for (long long s = 0, shape_count = rows(shapes); s < shape_count; ++s) {
     lisp::Result uid =
@@ -124,6 +130,32 @@ bool another_size_swept(LAOBJ* part) {
     }
   }
   return false;
+}
+
+lisp::Ref catalog_size_swept(LAOBJ* part, LAOBJ* uid) {
+  lisp::Ref shape(uid);
+  if (!lisp::is_string(shape) || !frame::truthy(host_call("HOST-LOGICAL-TABLE-P", {shape}))) return lisp::Ref();
+  std::optional<Measured> m = measured(part);
+  if (!m) return lisp::Ref();
+  lisp::Ref found;
+  for (long long i = 0, count = table_row_count(shape); i < count; ++i) {
+    lisp::Result row = lisp::call(oli("HOST-READ-LOGICAL-TABLE-ROW"),
+                                  {shape, kw("ROW"), lisp::integer(i), kw("UNITS"), kw("INTERNAL")});
+    if (!row.ok || !lisp::is_cons(row.value())) continue;
+    lisp::Ref params(row.value());
+    std::optional<double> area = centred_area(shape, params);
+    if (!area || !swept(*m, *area)) continue;
+    // Two sizes of one section (rows alike but for a column the section
+    // does not draw) are one answer; two sections the measure cannot tell
+    // apart are none.
+    if (!lisp::is_nil(found)) {
+      std::optional<double> first = centred_area(shape, found);
+      if (!first || *first != *area) return lisp::Ref();
+      continue;
+    }
+    found = params;
+  }
+  return found;
 }
 
 }  // namespace cables::solid_measure

@@ -5,7 +5,7 @@
 // size other than the one built gives another volume.
 #pragma once
 
-#include "host/plugin/laobj.h"
+#include "host/plugin/lisp.h"
 
 namespace cables::solid_measure {
 
@@ -34,5 +34,12 @@ Answer weigh(LAOBJ* part);
 // that no size makes was built along another path (a record copied onto
 // another cable's solid), at a size no catalog holds, or both.
 bool another_size_swept(LAOBJ* part);
+
+// The size of the catalog of shape uid whose section swept along the cable
+// state's path (its length, as weigh() measures it) is the cable body of
+// part: the size its solid was built at, where the record no longer tells
+// it. NIL where no size of that catalog is, where more than one is (the
+// measure cannot tell them apart), or where the measure cannot tell.
+lisp::Ref catalog_size_swept(LAOBJ* part, LAOBJ* uid);
 
 }  // namespace cables::solid_measure

@@ -3,8 +3,13 @@
 // of the model that the trial leaves as it found it.
 #include "cables/build/sweep_trial.h"
 
+#include <array>
+#include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "cables/build/end_faces.h"
 #include "cables/build/path_services.h"
 #include "cables/build/profile.h"
 #include "cables/build/sweep_failure.h"
@@ -23,7 +28,83 @@ LAOBJ* entry(LAOBJ* plist, const char* key) {
   return lisp::is_list(plist) ? lisp::plist_get(plist, kw(key)) : lisp::nil();
 }
 
+// The box (model space: the low corner's x, y, z, then the high one's) of
+// the one planar face of body through the path's first point; nothing
+// where there is none, or more than one.
+std::optional<std::array<double, 6>> start_face_box(LAOBJ* body) {
+  lisp::Ref held(body);
+  if (!is_sel_item(held)) return std::nullopt;
+  std::vector<lisp::Ref> faces = planar_faces_through(held, kcall("GET-CABLE-POINT", {lisp::integer(1)}));
+  if (faces.size() != 1) return std::nullopt;
+  lisp::Result geometry = lisp::call(oli("HOST-INQ-FACE-GEO"), {faces.front(), kw("DEST-SPACE"), kw("GLOBAL")});
+  if (!geometry.ok) return std::nullopt;
+  lisp::Ref geo(geometry.value());
+  std::array<double, 6> box{};
+  std::size_t i = 0;
+  for (const char* corner : {"HOST-FACE-LL-PNT", "HOST-FACE-UR-PNT"}) {
+    lisp::Ref point(host_call(corner, {geo}));
+    for (const char* axis : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"}) {
+      LAOBJ* c = host_call(axis, {point});
+      if (!lisp::is_real(c)) return std::nullopt;
+      box[i++] = lisp::to_double(c);
+    }
+  }
+  return box;
+}
+
 }  // namespace
+
+std::optional<bool> start_face_as_swept(LAOBJ* body, LAOBJ* wire, LAOBJ* shape_params) {
+  lisp::Ref held_body(body), held_wire(wire), sp(shape_params);
+  std::optional<std::array<double, 6>> built = start_face_box(held_body);
+  LAOBJ* uid = entry(sp, "UID");
+  LAOBJ* params = entry(sp, "PARAMS");
+  if (!built || !is_sel_item(held_wire) || !lisp::is_string(uid) || !lisp::is_cons(params) ||
+      !lisp::is_nil(section_refusal(uid, params)))
+    return std::nullopt;
+  lisp::Ref old_shape(get_kro_var(kw("OLD-SHAPE"))), old_params(get_kro_var(kw("OLD-SHAPE-PARAMS")));
+  lisp::Ref old_angle(get_kro_var(kw("OLD-SHAPE-ANGLE")));
+  auto restore_vars = [&] {
+    set_kro_var(kw("OLD-SHAPE"), old_shape);
+    set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
+    set_kro_var(kw("OLD-SHAPE-ANGLE"), old_angle);
+  };
+  std::optional<std::array<double, 6>> tried;
+  try {
+    host::on_scratch_model([&] {
+      if (lisp::is_nil(drawn_path_dir(kcall("GET-CABLE-POINT", {lisp::integer(1)}), lisp::integer(1), kw("START"))))
+        return;
+      LAOBJ* angle = entry(sp, "ANGLE");
+      if (lisp::is_nil(draw_profile(uid, lisp::is_nil(angle) ? lisp::integer(0) : angle, params))) return;
+      lisp::Ref profile(profile_workplane());
+      lisp::Ref base(host_call("HOST-GEN-OBJ-BASENAME", {kw("PART"), kw("PREFIX"), str("cable-trial")}));
+      lisp::Ref name(lisp::string("/" + lisp::to_utf8(base)));
+      lisp::Ref path, part;
+      const bool swept =
+          host::action_call(
+              [&](host::ActionBody& b) {
+                path = b.call(oli("GET_SELECTION"), {kw("CHECK_FUNCTION"), ksym("IS-PATH-ELEM"), kw("SELECT"),
+                                                     kw("SELECTED_PART"), held_wire, kw("EDGE_3D"), kw("ALL_3D")});
+                b.call(oli("CREATE_PART"), {kw("NAME"), base});
+                part = host_call("HOST-PATHNAME-TO-OBJ", {name});
+                b.call(oli("CURRENT_PART"), {part});
+                b.call(oli("GENERAL_SWEEP_DIA"),
+                       {kw("ADD_MATERIAL"), kw("BLANK_PART"), part, kw("WP"), profile, kw("SPINE"), path});
+              },
+              host::OnFailure::silent())
+              .ok;
+      if (swept && !lisp::is_nil(part)) tried = start_face_box(part);
+    });
+  } catch (...) {
+    restore_vars();
+    throw;
+  }
+  restore_vars();
+  if (!tried) return std::nullopt;
+  for (std::size_t i = 0; i < 6; ++i)
+    if (!(std::abs((*built)[i] - (*tried)[i]) <= 1e-3)) return false;
+  return true;
+}
 
 std::string sweep_refusal(LAOBJ* wire, LAOBJ* shape_params) {
   lisp::Ref held_wire(wire), sp(shape_params);

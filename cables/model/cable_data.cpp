@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "cables/build/solid_measure.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/catalog_names.h"
 #include "cables/model/keyword_messages.h"
@@ -408,6 +409,21 @@ Values read_cable_data_into_state(LAOBJ* cable, LAOBJ* data) {
   stored_record::Mended mended = opened_values(raw, size, data, cable);
   // Remade keys are made anew, never carried as stored.
   mended.prop_list = stored_record::with_keys_remade(mended.prop_list);
+  // A stored size refused (or missing) of a record without the stamp of
+  // its build: the size of its shape's catalog its solid was built at,
+  // where measuring the solid along the stored length tells it, as a
+  // refused bend radius takes the one its rows were built at.
+  if (!lisp::is_nil(size.refused) && !size.built && lisp::is_nil(lisp::plist_get(data, kw("BUILT")))) {
+    set_cable_var(kw("PROP_LIST"), mended.prop_list);
+    // Of the stored shape, where it is registered here.
+    if (lisp::Ref built = solid_measure::catalog_size_swept(cable, size.refused_uid); !lisp::is_nil(built)) {
+      size.uid = size.refused_uid;
+      size.params = built;
+      size.built = true;
+      mended = opened_values(raw, size, data, cable);
+      mended.prop_list = stored_record::with_keys_remade(mended.prop_list);
+    }
+  }
   LAOBJ* stored = mended.prop_list;
 
   set_cable_var(kw("PROP_LIST"), stored);

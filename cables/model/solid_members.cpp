@@ -92,6 +92,12 @@ bool is_assembly(LAOBJ* part) {
   return is_sel_item(part) && lisp::is_string(host_call("HOST-INQ-OBJ-PATHNAME", {part})) && !is_part(part);
 }
 
+LAOBJ* method_built(LAOBJ* part) {
+  if (!is_sel_item(part)) return lisp::nil();
+  if (is_assembly(part)) return kw("ASSY");
+  return frame::truthy(host_call("HOST-INQ-EMPTY-PART-P", {part})) ? lisp::nil() : kw("PART");
+}
+
 LAOBJ* kinds(LAOBJ* part) {
   if (!is_assembly(part)) return lisp::nil();
   std::vector<lisp::Ref> found;

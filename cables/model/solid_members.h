@@ -15,6 +15,11 @@ namespace cables::solid_members {
 // Whether part is a cable built as an assembly of member parts.
 bool is_assembly(LAOBJ* part);
 
+// The build method of the solid part holds, as the record names it: :ASSY
+// for a cable built as an assembly, :PART for a part that holds a solid;
+// NIL for an empty part or none.
+LAOBJ* method_built(LAOBJ* part);
+
 // The kinds of the members the assembly part holds now (:CABLE, :CONN1,
 // :COMP1 ...), as a list; NIL for a cable built as one part.
 LAOBJ* kinds(LAOBJ* part);

@@ -126,12 +126,13 @@ std::string place_text(LAOBJ* placed) {
 void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
   lisp::Ref comps(get(m.prop_list, "COMP-LIST"));
   const Key& list_key = *find_key("COMP-LIST");
-  // A list that is no list: the components its build's stamp lists. An
-  // entry of a list that cannot be read damages only itself (below).
+  // A list that is no list: the components its build's stamp lists, else
+  // (nothing tells the ones built) none, named. An entry of a list that
+  // cannot be read damages only itself (below).
   if (std::string why = proper_list(comps) ? std::string() : value_problem(list_key, comps, m.prop_list);
       !why.empty()) {
     lisp::Ref built;
-    if (!built_components(record, &built)) return;  // the record check refuses it
+    built_components(record, &built);
     std::vector<lisp::Ref> coloured;
     long long i = 0;
     for (LAOBJ* l = built; lisp::is_cons(l); l = lisp::cdr(l)) {

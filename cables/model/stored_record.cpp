@@ -440,8 +440,10 @@ LAOBJ* record_refusal(LAOBJ* record, LAOBJ* reference) {
         (k.kind == Kind::components && built_components(record, nullptr)))
       continue;
     // An entry of a component list that cannot be read damages only
-    // itself: the reading leaves it out, named (mend_components()).
-    if (k.kind == Kind::components && proper_list(get(props, k.name))) continue;
+    // itself: the reading leaves it out, named (mend_components()); a list
+    // that is no list, with no stamp to tell the ones built, is read as
+    // none, named, as an entry that cannot be read is left out.
+    if (k.kind == Kind::components) continue;
     LAOBJ* value = get(k.in_prop_list ? props : record, k.name);
     std::string why = value_problem(k, value, props);
     if (why.empty()) continue;
@@ -634,6 +636,12 @@ Mended mended(LAOBJ* prop_list, LAOBJ* record, LAOBJ* part) {
     // too: the solid tells it, and a build would lose it.
     lisp::Ref shown(k.kind == Kind::colour ? colour_shown(part, solid_members::kind_of_key(kw(k.name))) : lisp::nil());
     if (why.empty() && lisp::is_nil(value) && !lisp::is_nil(shown)) why = "it is missing";
+    // A build method missing from a record without a stamp is the one of
+    // the solid its part holds, where that is not the one a new cable
+    // starts with.
+    lisp::Ref method(k.name == "BUILD_METHOD" && lisp::is_nil(stamp) ? solid_members::method_built(part) : lisp::nil());
+    if (why.empty() && lisp::is_nil(value) && !lisp::is_nil(method) && !lisp::eq(method, start_value(k, m.prop_list)))
+      why = "it is missing";
     if (why.empty()) continue;
     lisp::Ref taken(radius && told ? built.get() : start_value(k, m.prop_list));
     // What the stamp says the solid was built with, where the record's check
@@ -641,6 +649,9 @@ Mended mended(LAOBJ* prop_list, LAOBJ* record, LAOBJ* part) {
     if (!radius && !lisp::is_nil(stamp) && !lisp::is_nil(get(stamp, k.name)) &&
         value_problem(k, get(stamp, k.name), m.prop_list).empty())
       taken = lisp::Ref(get(stamp, k.name));
+    // A record without a stamp: the build method of the solid its part
+    // holds, an assembly or a part.
+    if (!lisp::is_nil(method)) taken = method;
     if (!lisp::is_nil(shown)) taken = shown;
     m.prop_list = lisp::Ref(lisp::plist_set(m.prop_list, kw(k.name), taken));
     m.changed = true;

@@ -81,8 +81,9 @@ inline constexpr std::array<Key, 27> kKeys{{
     // alone; a record without one (an earlier release's) is weighed by its
     // stored length.
     {"BUILT", false, Kind::anything, true, OnWrong::remade, "build stamp", "", ""},
-    // The shape and the components refuse the record unless its build's
-    // stamp names the ones built, which the reading then takes, named.
+    // The shape refuses the record unless its build's stamp names the one
+    // built, which the reading then takes, named; components that cannot
+    // be read are the ones the stamp lists, else none, named.
     {"SHAPE-UID", true, Kind::shape_uid, true, OnWrong::refuse_record, "shape", "", ""},
     {"CURRENT-SHAPE-PARAMS", true, Kind::shape_params, true, OnWrong::keep_size, "size", "", ""},
     {"CABLE_DIA", true, Kind::anything, true, OnWrong::remade, "size text", "", ""},
@@ -236,9 +237,9 @@ std::string value_text(LAOBJ* value);
 // a reference (the cable's name), the same refusal of the cable as a
 // reference to compare with. A stored shape or component list the record's
 // check refuses does not refuse a record whose build's stamp names the
-// one built (built_shape(), built_components()): the reading takes that.
-// Nor does an entry of a component list that cannot be read: the reading
-// mends it or leaves it out alone.
+// one built (built_shape()): the reading takes that. Nor does a component
+// list that cannot be read, or an entry of it: the reading takes the ones
+// built where the stamp lists them, else none, or leaves the entry out.
 LAOBJ* record_refusal(LAOBJ* record, LAOBJ* reference = lisp::nil());
 
 // The shape the build's stamp of record (the attribute's whole value list)
@@ -266,8 +267,8 @@ bool built_components(LAOBJ* record, lisp::Ref* out);
 // takes the colour the faces of its item in the solid of part show
 // (solid_members::shown_colour()), named, where part is given and shows
 // them. A component list that is no list takes the components the build's
-// stamp lists (built_components()), named; an entry of the list that cannot
-// be read is mended alone (mend_components()).
+// stamp lists (built_components()), else none, named; an entry of the list
+// that cannot be read is mended alone (mend_components()).
 // prop_list is not changed: the answer is a copy.
 struct Mended {
   lisp::Ref prop_list;

@@ -10,6 +10,7 @@
 
 #include "cables/build/profile.h"
 #include "cables/build/solid_measure.h"
+#include "cables/build/sweep_trial.h"
 #include "cables/dialogs/curves/rigid_cable_export_curve.h"
 #include "cables/dialogs/main/colour_fields.h"
 #include "cables/dialogs/main/connector_fields.h"
@@ -458,6 +459,54 @@ std::string measured_clause(LAOBJ* part, bool path_known) {
              : "its solid is not its stored size " + size + " swept along its stored points";
 }
 
+// A record without a stamp weighed by what its part holds: a stored build
+// method other than the solid's (an assembly where a part stands, or a
+// part where an assembly does). Empty where they agree or the part holds
+// no solid.
+std::string method_clause(LAOBJ* part) {
+  lisp::Ref built(solid_members::method_built(part));
+  if (lisp::is_nil(built)) return std::string();
+  lisp::Ref method(get_cable_var(kw("BUILD_METHOD")));
+  if (lisp::is_nil(method)) method = lisp::Ref(kvalue("*KRO-DEFAULT-BUILD-METHOD*"));
+  if (lisp::eq(method, built)) return std::string();
+  const stored_record::Key& key = *stored_record::find_key("BUILD_METHOD");
+  return "its stored build method " + stored_record::choice_words(key, method) + " is not the build method " +
+         stored_record::choice_words(key, built) + " its solid was built with";
+}
+
+// A record without a stamp whose solid is its stored size swept along its
+// stored points, weighed by the face its solid ends in at the path's
+// start: a section turned another way (a flat cable's profile angle) ends
+// in another face. The angle its solid was built at is named where a
+// quarter turn (0, 90, 180 or 270 degrees) makes that face; otherwise the
+// measure cannot tell, and nothing is said.
+std::string angle_clause(LAOBJ* part) {
+  if (!is_sel_item(part) || solid_measure::weigh(part) != solid_measure::Answer::agrees) return std::string();
+  lisp::Result found = lisp::call(ksym("KRO-FIND-CABLE-OBJ"), {part, kw("COMP"), kw("CABLE")});
+  if (!found.ok || !is_sel_item(found.value())) return std::string();
+  lisp::Ref body(found.value());
+  lisp::Ref wire(kcall("GET-KRO-VAR-WIRE-FEEDBACK"));
+  lisp::Ref stored(get_cable_var(kw("SHAPE_ROT")));
+  if (!lisp::is_real(stored)) stored = lisp::Ref(lisp::integer(0));
+  auto swept_at = [&](LAOBJ* angle) {
+    lisp::Ref sp(lisp::list({kw("UID"), get_cable_var(kw("SHAPE-UID")), kw("ANGLE"), angle, kw("PARAMS"),
+                             get_cable_var(kw("CURRENT-SHAPE-PARAMS"))}));
+    return start_face_as_swept(body, wire, sp);
+  };
+  std::optional<bool> as_stored = swept_at(stored);
+  if (!as_stored || *as_stored) return std::string();
+  const double a = lisp::to_double(stored);
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const double turn = quarter * std::acos(-1.0) / 2;
+    if (std::abs(std::remainder(turn - a, 2 * std::acos(-1.0))) < 1e-9) continue;
+    lisp::Ref angle(lisp::real(turn));
+    if (swept_at(angle) == std::optional<bool>(true))
+      return "its stored angle of the profile " + real_angle_with_unit(stored) + " is not the angle " +
+             real_angle_with_unit(angle) + " its solid was built at";
+  }
+  return std::string();
+}
+
 // A cable opened with the bend radius a new cable of its shape starts with
 // (the record told none it was built at) that its points do not build at:
 // it takes the smallest radius that builds along them, and the reading's
@@ -610,6 +659,13 @@ void stored_path_weighed(DialogRun& run) {
   if (measure && clauses.empty() && !length_named && !frame::truthy(get_cable_var(kw("NEED_BUILD"))))
     if (std::string c = measured_clause(kcall("GET-KRO-CABLE-VAR-PART"), stored_length); !c.empty())
       clauses.push_back(c);
+  // Its profile angle, where its size and path are its solid's.
+  if (measure && clauses.empty() && !length_named)
+    if (std::string c = angle_clause(kcall("GET-KRO-CABLE-VAR-PART")); !c.empty()) clauses.push_back(c);
+  // And whatever else was named: its build method, an assembly or a part,
+  // which its solid's volume does not tell.
+  if (measure)
+    if (std::string c = method_clause(kcall("GET-KRO-CABLE-VAR-PART")); !c.empty()) clauses.push_back(c);
   if (clauses.empty()) return;
   need_cable_build(run, true);
   if (clauses.size() == 1 && !not_built.empty()) {

@@ -153,11 +153,11 @@ TEST_F(CableData, AMovedCableIsReadInModelCoordinates) {
   EXPECT_EQ(host::message_log().entries().size(), 0u);
 }
 
-// A stored cable whose rows (a point that is no point) or components (no
-// list) the tables cannot take is refused whole: the cable state, the part
-// being edited and both tables stay those of the cable read before. An
-// entry that names no component damages only itself: it is left out, named,
-// and the entry after it is read.
+// A stored cable whose rows (a point that is no point) the table cannot
+// take is refused whole: the cable state, the part being edited and both
+// tables stay those of the cable read before. Components that are no list
+// are read as none, named; an entry that names no component damages only
+// itself: it is left out, named, and the entry after it is read.
 TEST_F(CableData, AStoredCableThatCannotBeReadChangesNothing) {
   test::step(
       "(defun cable-with (name points comps)"
@@ -177,11 +177,15 @@ TEST_F(CableData, AStoredCableThatCannotBeReadChangesNothing) {
                           " :line)) (list *comp*)))"),
             "T");
   const std::string before = test::printed("(state)");
-  for (const char* bad : {"(cable-with \"bad-row\" (list *row* '(0 \"x\" 0 0 7 nil 0 0 0 nil nil :line)) nil)",
-                          "(cable-with \"bad-comp\" (list *row*) 5)"}) {
+  for (const char* bad : {"(cable-with \"bad-row\" (list *row* '(0 \"x\" 0 0 7 nil 0 0 0 nil nil :line)) nil)"}) {
     EXPECT_EQ(test::printed(std::string("(kro::kro-read-cable-data ") + bad + ")").rfind("ERROR", 0), 0u) << bad;
     EXPECT_EQ(test::printed("(state)"), before) << bad;
   }
+  EXPECT_NE(test::printed("(nth-value 1 (kro::kro-read-cable-data (cable-with \"bad-comp\" (list *row*) 5)))")
+                .find("The cable's stored components are refused and not applied: they cannot be read as "
+                      "components. The cable takes no components until you choose others"),
+            std::string::npos);
+  EXPECT_EQ(test::printed("(kro::get-cable-var :comp-list)"), "NIL");
   const std::string said = test::printed(
       "(nth-value 1 (kro::kro-read-cable-data (cable-with \"bad-entry\" (list *row*) (list (list* :component 7 "
       "*comp*) *comp*))))");

@@ -44,35 +44,32 @@ class StoredCatalogValues : public test::SampleCatalogs {
 };
 
 struct RefusedFlatSize {
-  const char* params;   // the stored size of the flat 20 x 2 cable
-  const char* reason;   // part of the refusal
-  const char* nearest;  // the size kept where Flat is not the default shape
+  const char* params;  // the stored size of the flat 20 x 2 cable
+  const char* reason;  // part of the refusal
 };
 
 // A flat 10 x 2 cable whose stored size is refused keeps the flat shape: at
-// the size its solid was built at, which the build's stamp names; without a
-// stamp (an earlier release's record), where Round is the default shape, at
-// the flat catalog's size nearest the stored one, and where Flat is the
-// default shape, at its default row. The
-// message names the size kept; the size typed, built and OKed is a flat
-// cable (volume: section area times path length), which opens again in
-// silence.
+// the size its solid was built at, which the build's stamp names, or,
+// without a stamp (an earlier release's record), the one of the catalog
+// whose section swept along its stored length is its solid, whatever the
+// default shape. The message names the size kept; the size typed, built
+// and OKed is a flat cable (volume: section area times path length), which
+// opens again in silence.
 TEST_F(StoredCatalogValues, ARefusedStoredSizeKeepsTheCablesShape) {
   const RefusedFlatSize cases[] = {
-      {"(:width 2 :height 3 :min_str_dist 20)", "The values are outside the catalog's range.", "10 2"},
-      {"(:width 28 :height 0 :min_str_dist 20)", "its \"Height\" is 0", "30 3"},
-      {"(:width 30 :min_str_dist 20)", "it holds no value for its \"Height\"", "30 3"},
-      {"(:width 2.000000001d0 :height 2 :min_str_dist 20)", "at the size 2.000000001 2", "10 2"},
+      {"(:width 2 :height 3 :min_str_dist 20)", "The values are outside the catalog's range."},
+      {"(:width 28 :height 0 :min_str_dist 20)", "its \"Height\" is 0"},
+      {"(:width 30 :min_str_dist 20)", "it holds no value for its \"Height\""},
+      {"(:width 2.000000001d0 :height 2 :min_str_dist 20)", "at the size 2.000000001 2"},
   };
-  // The record stamped by its build keeps the size its solid was built at;
-  // without a stamp (an earlier release's) the default size or the nearest.
+  // The record stamped by its build keeps the size its solid was built at,
+  // and so does one without a stamp (an earlier release's), measured.
   struct Site {
     const char* default_shape;  // the form that sets the site's default shape
-    bool flat_default;
     bool stamped;
-  } sites[] = {{"(kro-set-default-shape \"Round\" 1)", false, false},
-               {"(kro-set-default-shape \"Flat\" 0)", true, false},
-               {"(kro-set-default-shape \"Round\" 1)", false, true}};
+  } sites[] = {{"(kro-set-default-shape \"Round\" 1)", false},
+               {"(kro-set-default-shape \"Flat\" 0)", false},
+               {"(kro-set-default-shape \"Round\" 1)", true}};
   int n = 0;
   for (const Site& site : sites) {
     for (const RefusedFlatSize& c : cases) {
@@ -93,12 +90,12 @@ TEST_F(StoredCatalogValues, ARefusedStoredSizeKeepsTheCablesShape) {
       ASSERT_TRUE(running());
       std::vector<std::string> shown = errors();
       ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
-      std::string kept = site.flat_default || site.stamped ? "10 2" : c.nearest;
+      const std::string kept = "10 2";
       EXPECT_EQ(shown.front().rfind("The cable's stored size of the shape Flat is refused and not applied. ", 0), 0u)
           << shown.front();
       EXPECT_NE(shown.front().find(c.reason), std::string::npos) << shown.front();
-      EXPECT_NE(shown.front().find("The cable keeps the size " + kept + " of the shape Flat " +
-                                   (site.stamped ? "its solid was built at " : "") + "until you choose another"),
+      EXPECT_NE(shown.front().find("The cable keeps the size " + kept +
+                                   " of the shape Flat its solid was built at until you choose another"),
                 std::string::npos)
           << shown.front();
       EXPECT_EQ(run("(get-cable-var :shape-uid)"), "\"Flat\"");

@@ -175,14 +175,15 @@ const Damage kDamages[] = {
      "Round its solid was built with until you choose another: build the cable to keep it.",
      "\"Round\""},
     // Without a stamp nothing tells the ones built: a list that is no list
-    // refuses the record whole; an entry that cannot be read is left out
-    // alone.
+    // is read as none, as an entry that cannot be read is left out alone.
     {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list '(1 2 3)))", Outcome::replaced,
      "The cable's stored component Comp1 is left out: its values cannot be taken: they cannot be read as a "
      "component's.",
      "NIL"},
-    {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list 5))", Outcome::refused,
-     "The cable cannot be opened: its stored components cannot be taken: they cannot be read as components.", nullptr},
+    {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list 5))", Outcome::replaced,
+     "The cable's stored components are refused and not applied: they cannot be read as components. The cable "
+     "takes no components until you choose others",
+     "NIL"},
     {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list '((:component 7))))", Outcome::replaced,
      "The cable's stored component Comp1 is left out: its name cannot be taken: 7 is not the name of a component.",
      "NIL"},
@@ -826,9 +827,8 @@ TEST_F(StoredRecord, AReferenceCableIsReadThroughTheRecordsCheck) {
     const char* form;
     const char* words;
   } cases[] = {
-      {"(progn (unstamp \"/r\") (set-prop \"/r\" :comp-list 5))",
-       "The cable r cannot be a reference: its stored components cannot be taken: they cannot be read as "
-       "components."},
+      {"(progn (unstamp \"/r\") (set-prop \"/r\" :shape-uid 5))",
+       "The cable r cannot be a reference: its stored shape cannot be taken: 5 is not the name of a shape."},
       {"(set-prop \"/r\" :tot_length 2d12)",
        "The cable r cannot be a reference: its stored length cannot be taken: 2000000000000 mm is not a length a "
        "path within the modeler's working extent can have."},

@@ -176,10 +176,11 @@ TEST_F(UnstampedSolid, ConnectorsLeaveARecordThatMatchesSilent) {
 }
 
 // For random built cables (random site, size and path; connectors, build
-// method and length mode), with a
-// stored size changed to a random catalog row of any shape or left alone,
-// the record opens named exactly when its stamp says it is not its solid's:
-// once with the stamp, once without.
+// method and length mode), with a stored size changed to a random catalog
+// row of any shape or left alone, the build method stored the other way or
+// not, a flat profile stored turned a quarter or not, the record opens
+// named exactly when its stamp says it is not its solid's: once with the
+// stamp, once without.
 TEST_F(UnstampedSolid, TheMeasureAnswersWhatTheStampAnswers) {
   struct Shape {
     const char* uid;
@@ -231,6 +232,13 @@ TEST_F(UnstampedSolid, TheMeasureAnswersWhatTheStampAnswers) {
     const Shape& other = shapes[pick(random)];
     int other_row = std::uniform_int_distribution<int>(-1, other.rows - 1)(random);
     if (other_row >= 0) step("(set-size " + q(name) + " " + q(other.uid) + " " + std::to_string(other_row) + ")");
+    // The build method stored the other way, a third of the time; a flat
+    // cable's profile stored at a quarter turn, a third of the time (a
+    // half turn makes the same solid, which no measure tells).
+    if (random() % 3 == 0)
+      step("(set-prop " + q(name) + " :build_method (if (eq (stored-prop " + q(name) +
+           " :build_method) :assy) :part :assy))");
+    if (std::string(shape.uid) == "Flat" && random() % 3 == 0) step("(set-prop " + q(name) + " :shape_rot (/ pi 2))");
     std::string record = run("(stored-data " + q(name) + ")");
     bool stamp_named = !open(name).empty();
     runtime().feed("cancel");
@@ -396,6 +404,99 @@ TEST_F(UnstampedSolid, AStoredLengthItsValuesDoNotMakeIsStoredAnewByOk) {
   EXPECT_EQ(run("(stored-prop \"/m\" :length_mode)"), ":PHYSICAL-LENGTH");
   EXPECT_NE(run("(stored-prop \"/m\" :tot_length)"), electrical);
   opens_quietly("/m");
+}
+
+}  // namespace
+
+namespace {
+
+// A record without a stamp, of today's form or an early release's (a
+// diameter, no shape), holding a value its solid disagrees on: the build
+// method (an assembly stored where a part stands, and the reverse), the
+// profile angle of a flat cable, a size refused or missing (the solid's is
+// kept), another size, a bend radius refused (the rows' is kept), a
+// component list that is no list (none is taken). Opening names it, OK
+// builds what the record holds, and the cable then opens in silence.
+TEST_F(UnstampedSolid, AnOldRecordsValuesAreWeighedAgainstItsSolidAndBuilt) {
+  step(
+      "(kro-register-cable \"Rigid-Cable-Diameters\" :function 'draw-round-cable :columns '(:diameter "
+      ":min_str_dist) :displaycolumns '(:diameter) :types '(:length :length) :units '(:mm :mm) :contents '((4 20) "
+      "(6 30) (8 40)))");
+  struct Row {
+    const char* what;
+    const char* site;
+    const char* typed;   // builds NAME, the dialog started on it
+    const char* change;  // makes the record an old one disagreeing with its solid
+    const char* words;   // what opening says
+    const char* built;   // true of what OK builds
+    const char* units = ":mm";
+  };
+  constexpr const char* kPath = " 0,0,0 200,0,0 200,200,0";
+  const std::string volume6 = "(< (abs (- (body-volume NAME) 10945.67)) 0.01)";
+  const Row rows[] = {
+      {"an assembly stored on a part", "round", " complete",
+       "(progn (unstamp NAME) (set-prop NAME :build_method :assy))",
+       "The cable was changed after it was built: its stored build method AsAssy is not the build method AsPart its "
+       "solid was built with. Build or OK builds it as it is stored",
+       "(not (host-inq-part-p (host-pathname-to-obj NAME)))"},
+      {"a part stored on an assembly", "round", " :build_method :assy complete",
+       "(progn (unstamp NAME) (set-prop NAME :build_method :part))",
+       "its stored build method AsPart is not the build method AsAssy its solid was built with",
+       "(host-inq-part-p (host-pathname-to-obj NAME))"},
+      {"an early release's assembly stored on a part", "round", " complete",
+       "(progn (legacy NAME 6) (set-prop NAME :build_method :assy))",
+       "its stored build method AsAssy is not the build method AsPart its solid was built with",
+       "(not (host-inq-part-p (host-pathname-to-obj NAME)))"},
+      {"a flat profile turned", "flat", " complete", "(progn (unstamp NAME) (set-prop NAME :shape_rot (/ pi 2)))",
+       "its stored angle of the profile 90 deg is not the angle 0 deg its solid was built at",
+       "(< (abs (- (getf (getf (stored-data NAME) :built) :shape_rot) (/ pi 2))) 1d-9)"},
+      {"a size refused", "round", " complete",
+       "(progn (unstamp NAME) (set-prop NAME :current-shape-params '(:diameter -6 :min_str_dist 30)))",
+       "The cable keeps the size 6 of the shape Round its solid was built at", volume6.c_str()},
+      {"an early release's size refused", "round", " complete", "(legacy NAME -6)",
+       "The cable keeps the size 6 of the shape Rigid-Cable-Diameters its solid was built at", volume6.c_str()},
+      {"an early release's size missing", "round", " complete", "(legacy NAME nil)",
+       "The cable keeps the size 6 of the shape Rigid-Cable-Diameters its solid was built at", volume6.c_str()},
+      {"another size", "round", " complete", "(progn (unstamp NAME) (set-size NAME \"Round\" 2))",
+       "its stored size 8 is not the size its solid was built at", "(swept-stored-p NAME)"},
+      {"a bend radius refused", "round", " complete", "(progn (unstamp NAME) (set-prop NAME :bend_rad -1))",
+       "The cable takes 30 mm", volume6.c_str()},
+      {"a size refused, in inches", "round", " complete",
+       "(progn (unstamp NAME) (set-prop NAME :current-shape-params '(:diameter -6 :min_str_dist 30)))",
+       "The cable keeps the size 0.2362204724 of the shape Round its solid was built at", volume6.c_str(), ":inch"},
+      {"an early release's bend radius refused", "round", " complete",
+       "(progn (legacy NAME 6) (set-prop NAME :bend_rad -1))", "The cable takes 30 mm", volume6.c_str()},
+      {"an early release's components that are no list", "round", " complete",
+       "(progn (legacy NAME 6) (set-prop NAME :comp-list 5))", "The cable takes no components",
+       "(null (stored-prop NAME :comp-list))"},
+      {"components that are no list", "round", " complete", "(progn (unstamp NAME) (set-prop NAME :comp-list 5))",
+       "The cable's stored components are refused and not applied: they cannot be read as components. The cable "
+       "takes no components",
+       "(null (stored-prop NAME :comp-list))"},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    step(std::string("(progn ") + test::cable_site(r.site).use + ")");
+    const std::string name = "/old" + std::to_string(++n);
+    const std::string radius = std::string(r.site) == "flat" ? " :bend_rad 20" : "";
+    build("rigid_cable " + q(name) + radius + kPath + r.typed);
+    if (HasFatalFailure()) return;
+    step(test::with_name(r.change, name));
+    ASSERT_EQ(run("(getf (stored-data " + q(name) + ") :built)"), "NIL");
+    step(std::string("(host-set-user-units :length ") + r.units + ")");
+    std::vector<std::string> shown = open(name);
+    ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
+    EXPECT_NE(shown.front().find(r.words), std::string::npos) << shown.front();
+    EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
+    finish("complete");
+    step("(host-set-user-units :length :mm)");
+    if (HasFatalFailure()) return;
+    EXPECT_NE(std::find(statuses().begin(), statuses().end(), "Modified: " + name), statuses().end());
+    EXPECT_EQ(run(test::with_name(r.built, name)), "T");
+    opens_quietly(name);
+    runtime().reset();
+  }
 }
 
 }  // namespace
