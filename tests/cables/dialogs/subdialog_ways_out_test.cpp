@@ -72,7 +72,8 @@ void SubdialogWaysOut::each_way(const std::vector<Prompt>& prompts) {
   const char* offset = "(\"RIGID_CABLE_OFFSET_POINT\" \"RIGID_CABLE\")";
   for (const Prompt& p : prompts) {
     const bool over = std::string(p.running) == offset;
-    for (const std::string typed : {":build_cbl", ":bend_rad", "cancel", "complete"}) {
+    for (const char* word : {":build_cbl", ":bend_rad", "cancel", "complete"}) {
+      const std::string typed = word;
       SCOPED_TRACE(std::string(p.what) + ": " + typed);
       runtime().reset();
       step("(current_part \"/\")");
