@@ -491,8 +491,10 @@ Next DialogAction::after_extract(int i, const Outcome& outcome) {
     hook(names::cancelled(name(), vn));
     // An option switched off now, typed while the field waits: refused, and
     // the field is entered again, so the entry typed next goes where it
-    // would have gone.
-    if (int o = token_variable(token); o >= 0 && o != i && disabled_.count(o) && lisp::is_nil(value)) {
+    // would have gone. A sub-dialog is no field that waits: the option ended
+    // it as the caller's exit input, and this dialog's options take it.
+    if (int o = token_variable(token);
+        o >= 0 && o != i && disabled_.count(o) && lisp::is_nil(value) && v.input.kind != InputKind::subdialog) {
       show_refusal(typed_refusal(o, token, text::disabled_option(detail::title_of(var(o))), true), takes_value(token));
       if (v.before_entry) v.before_entry(*this);
       hook(names::top_opt_to(name(), vn));

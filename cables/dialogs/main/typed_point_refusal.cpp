@@ -116,6 +116,9 @@ host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends, std::s
   w.dialog = [](DialogRun& run) { return "the " + subdialog_title(run) + " dialog is open and"; };
   // An editor waits at its 3D Copilot between options.
   w.asked = [](DialogRun&, const std::string& variable) {
+    // The component dialog's start list, as the components table's buttons
+    // type it after :comp_edit.
+    if (variable == "action") return std::string("what to do with the components, such as '(:action :add :row nil)");
     return variable == "polestar_select" ? std::string("a pick of its 3D Copilot or of an element") : std::string();
   };
   if (!then.empty()) then += " and ";

@@ -215,7 +215,10 @@ TEST_F(ComponentDialog, EditAndDeleteNeedRowsThatExist) {
       {"'(:action)", "Invalid input for Action: '(:action)"},
       {"'(:row (0))", "Invalid input for Action: '(:row (0))"},
       {"'()", "Invalid input for Action: '()"},
-      {"5", "Invalid input for Action: 5"},
+      // Typed text that is no list is named in the cable's words.
+      {"5",
+       "The number 5 was not taken: the Component Specfication dialog is open and asks here for what to do with the "
+       "components, such as '(:action :add :row nil); type a list, or :abort to end it without its changes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
