@@ -67,6 +67,7 @@
 #include "fuzz/session_lines.h"
 #include "fuzz/session_typist.h"
 #include "fuzz/stored_records.h"
+#include "fuzz/ways_on.h"
 #include "host/dialogs/action_runtime.h"
 #include "host/lisp/bridge.h"
 #include "host/model/model.h"
@@ -132,6 +133,7 @@ void begin(Session& s) {
   host::model().clear();
   fresh_dir();
   forget_builds();
+  forget_ways_tried();
   cables_call("FUZZ-SITE", {lisp::string("round")});
   s.digest = host::model().digest();
 }
