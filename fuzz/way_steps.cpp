@@ -31,9 +31,11 @@ std::vector<std::vector<std::string>> ways_on(const std::string& text) {
   std::vector<std::vector<std::string>> chains;
   for (std::sregex_token_iterator c(plain.begin(), plain.end(), clause_split, -1), end; c != end; ++c) {
     const std::string clause = *c;
-    const std::size_t at = clause.find("type ");
-    if (at == std::string::npos) continue;
-    const std::string rest = clause.substr(at + 5);
+    // "type" as a word: not the end of an option's name (":comp_dist_type").
+    static const std::regex type_word("(^|\\s)type ");
+    std::smatch t;
+    if (!std::regex_search(clause, t, type_word)) continue;
+    const std::string rest = t.suffix().str();
     for (std::sregex_token_iterator a(rest.begin(), rest.end(), or_split, -1); a != end; ++a) {
       std::vector<std::string> chain = chain_of(*a);
       if (!chain.empty()) chains.push_back(std::move(chain));

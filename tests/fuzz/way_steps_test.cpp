@@ -30,6 +30,7 @@ TEST(WaySteps, StepsAreReadAsSpelled) {
        "give the cable's part and add points",
        {{":cable_part"}}},
       {"Enter a value for Part", {}},
+      {"clip is not a valid component; the rest of the line was not carried out: :comp_dist_type :distance", {}},
       {"The option :x was not taken: the points table has no command :x (it takes :delete, :clear, :edit and the "
        "like); point input goes on: type a point as x,y,z",
        {}},
