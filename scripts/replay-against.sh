@@ -200,46 +200,78 @@ def kind_of(line):
 ORDER = ["crash or ending", "finding of the fuzzer's oracle", "refusal", "message wording", "prompt",
          "record", "volume", "other transcript line"]
 
-def shape(line):
+def shape(line, typed=""):
+    """What a change is, for grouping: the words typed and the numbers masked."""
     if line is None:
         return "(none)"
+    for word in sorted(typed[2:].split(), key=len, reverse=True):
+        if len(word) > 1:
+            line = line.replace(word, "<typed>")
+    line = re.sub(r"not carried out: .*", "not carried out: <rest>", line)
     return re.sub(r"-?\d+(\.\d+)?(e-?\d+)?", "#", line)[:300]
+
+def segments(lines):
+    """The answers to each typed line ("> ..."): the same typed lines run on both sides."""
+    segs = [("(start)", [])]
+    for l in lines:
+        if l.startswith("> "):
+            segs.append((l, []))
+        else:
+            segs[-1][1].append(l)
+    return segs
+
+STATE = "> (let ((*print-pretty* nil)) (format nil"
+
+def record_delta(old, new):
+    """The words of a record that differ, each with a little of what stands before it."""
+    a, b = old.split(" "), new.split(" ")
+    parts = []
+    for tag, i1, i2, j1, j2 in difflib.SequenceMatcher(None, a, b, autojunk=False).get_opcodes():
+        if tag != "equal":
+            parts.append(f"{' '.join(a[max(0, i1 - 2):i1])} [{' '.join(a[i1:i2])} -> {' '.join(b[j1:j2])}]")
+    return " ... ".join(parts)
 
 rev_units, tree_units = units("rev"), units("tree")
 groups = defaultdict(lambda: OrderedDict())
 listing = []
 differing = 0
 for name in list(OrderedDict.fromkeys(list(tree_units) + list(rev_units))):
-    a = expand(rev_units.get(name, ["(no transcript)"]))
-    b = expand(tree_units.get(name, ["(no transcript)"]))
-    if a == b:
+    a_all = expand(rev_units.get(name, ["(no transcript)"]))
+    b_all = expand(tree_units.get(name, ["(no transcript)"]))
+    if a_all == b_all:
         continue
     differing += 1
-    sm = difflib.SequenceMatcher(None, a, b, autojunk=False)
-    for tag, i1, i2, j1, j2 in sm.get_opcodes():
-        if tag == "equal":
+    sa, sb = segments(a_all), segments(b_all)
+    for n in range(max(len(sa), len(sb))):
+        typed, olds = sa[n] if n < len(sa) else (sb[n][0], ["(not reached)"])
+        typed_b, news = sb[n] if n < len(sb) else (typed, ["(not reached)"])
+        if olds == news:
             continue
-        olds, news = a[i1:i2], b[j1:j2]
-        n = max(len(olds), len(news))
-        for k in range(n):
-            old = olds[k] if k < len(olds) else None
-            new = news[k] if k < len(news) else None
-            kind = kind_of(new) if new is not None else kind_of(old)
-            if old is not None and kind_of(old) in ORDER[:2]:
-                kind = kind_of(old)
-            where = f"{name}:{j1 + k + 1 if new is not None else i1 + k + 1}"
-            # The typed line before it, for a session: what was answered.
-            typed = ""
-            for l in reversed(b[:j1 + k] if new is not None else a[:i1 + k]):
-                if l.startswith("> "):
-                    typed = l
-                    break
-            listing.append(f"[{kind}] {where}\n  {typed}\n  - {old}\n  + {new}")
-            key = (shape(old), shape(new))
-            g = groups[kind].setdefault(key, {"count": 0, "where": [], "old": old, "new": new, "typed": typed})
-            g["count"] += 1
-            if len(g["where"]) < 3:
-                g["where"].append(where)
+        shown_typed = "the model's cables at the session's end" if typed.startswith(STATE) else typed
+        sm = difflib.SequenceMatcher(None, olds, news, autojunk=False)
+        for tag, i1, i2, j1, j2 in sm.get_opcodes():
+            if tag == "equal":
+                continue
+            o, w = olds[i1:i2], news[j1:j2]
+            for k in range(max(len(o), len(w))):
+                old = o[k] if k < len(o) else None
+                new = w[k] if k < len(w) else None
+                kind = kind_of(new) if new is not None else kind_of(old)
+                if old is not None and kind_of(old) in ORDER[:2]:
+                    kind = kind_of(old)
+                where = f"{name} after typed line {n}"
+                listing.append(f"[{kind}] {where}: {shown_typed}\n  - {old}\n  + {new}")
+                if old is not None and new is not None and kind == "record" and kind_of(old) == "record":
+                    delta = record_delta(old, new)
+                    key = (old.split(" ")[0], shape(delta))
+                    old, new = old.split(" (")[0] + " ...", delta
+                else:
+                    key = (shape(old, typed), shape(new, typed))
+                g = groups[kind].setdefault(key, {"count": 0, "where": [], "old": old, "new": new,
+                                                  "typed": shown_typed})
+                g["count"] += 1
+                if len(g["where"]) < 3:
+                    g["where"].append(where)
 
 with open(os.path.join(out, "differences.txt"), "w") as f:
     f.write("\n".join(listing) + "\n")
@@ -255,8 +287,7 @@ for kind in ORDER:
     print(f"\n=== {kind}: {sum(x['count'] for x in items)} lines, {len(items)} distinct changes")
     for x in items[:limit]:
         print(f"{x['count']:6d}x  at {', '.join(x['where'])}")
-        if x["typed"]:
-            print(f"         after {x['typed']}")
+        print(f"         after {x['typed']}")
         print(f"         - {x['old'] if x['old'] is not None else '(nothing)'}")
         print(f"         + {x['new'] if x['new'] is not None else '(nothing)'}")
     if len(items) > limit:
