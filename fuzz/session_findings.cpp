@@ -20,6 +20,7 @@ std::size_t g_plant =
     std::getenv("FUZZ_SESSION_PLANT") ? std::strtoul(std::getenv("FUZZ_SESSION_PLANT"), nullptr, 10) : 0;
 std::size_t g_begun = 0;
 std::size_t g_known_seen = 0;
+bool g_go_on = false;
 
 namespace {
 // Findings that are known and still open (fuzz/session_known.txt, one
@@ -54,6 +55,10 @@ void finding(const std::string& what) {
         if (g_echo) *g_echo << "KNOWN FINDING: " << what << std::endl;
         return;
       }
+  if (g_go_on) {
+    tell('K', what);
+    return;
+  }
   if (g_echo && g_survey) {
     *g_echo << "FINDING: " << what << std::endl;
     return;

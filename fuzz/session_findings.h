@@ -22,6 +22,7 @@ extern std::ostream* g_echo;  // a replay's transcript
 extern std::size_t g_plant;   // FUZZ_SESSION_PLANT: the session that finds "a planted finding"
 extern std::size_t g_begun;   // sessions this process began
 extern std::size_t g_known_seen;
+extern bool g_go_on;  // a finding is told ('K') and the session goes on (a kept run)
 
 // Reads fuzz/session_known.txt (none with FUZZ_SESSION_STRICT=1).
 void read_known();

@@ -67,6 +67,7 @@
 #include "fuzz/session_lines.h"
 #include "fuzz/session_typist.h"
 #include "fuzz/stored_records.h"
+#include "fuzz/ways_on.h"
 #include "host/dialogs/action_runtime.h"
 #include "host/lisp/bridge.h"
 #include "host/model/model.h"
@@ -101,6 +102,14 @@ void fresh_dir() {
 }
 
 std::map<std::string, std::pair<std::size_t, std::string>> g_kinds;  // kind: count, first file
+
+// FUZZ_SESSION_KEEP=DIR keeps every session's text as DIR/session-N.txt
+// (N the session's run), to replay the very same lines
+// elsewhere (scripts/replay-against.sh); FUZZ_SESSION_COUNT=N ends the run
+// after N sessions. A kept run goes on past a finding (see g_go_on).
+const char* const g_keep = std::getenv("FUZZ_SESSION_KEEP");
+const std::size_t g_count =
+    std::getenv("FUZZ_SESSION_COUNT") ? std::strtoul(std::getenv("FUZZ_SESSION_COUNT"), nullptr, 10) : 0;
 std::size_t g_clean = 0, g_sessions = 0;
 std::size_t g_streak = 0, g_longest = 0;  // clean sessions in a row: now, and the most
 
@@ -124,6 +133,7 @@ void begin(Session& s) {
   host::model().clear();
   fresh_dir();
   forget_builds();
+  forget_ways_tried();
   cables_call("FUZZ-SITE", {lisp::string("round")});
   s.digest = host::model().digest();
 }
@@ -398,6 +408,12 @@ void generate(std::uint64_t seed, std::size_t run) {
   g_history += (g_history.empty() ? "" : std::string(kNextSession) + "\n") + o.text;
   g_known_seen += o.known;
   ++g_sessions;
+  if (g_keep) {
+    char name[64];
+    std::snprintf(name, sizeof name, "session-%05zu.txt", run);
+    std::ofstream(fs::path(g_keep) / name) << o.text;
+    return;
+  }
   if (o.finding.empty()) {
     ++g_clean;
     g_longest = std::max(g_longest, ++g_streak);
@@ -481,10 +497,15 @@ fuzz::Register session_target({"session", nullptr,
                                  load_stored_records();
                                  load_typist();
                                  if (g_survey) fs::create_directories(g_survey);
+                                 if (g_keep) fs::create_directories(g_keep);
+                                 g_go_on = g_keep != nullptr;
                                },
                                replay, nullptr, report_survey, 30, generate,
                                // With a finding planted, the run ends once it is kept: a slow
                                // machine still reaches the planted session.
-                               [] { return g_plant && g_kinds.count(kind_of("a planted finding")); }});
+                               [] {
+                                 return (g_plant && g_kinds.count(kind_of("a planted finding"))) ||
+                                        (g_count && g_sessions >= g_count);
+                               }});
 
 }  // namespace

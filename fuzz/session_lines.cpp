@@ -13,6 +13,7 @@
 #include "fuzz/record_checks.h"
 #include "fuzz/session_findings.h"
 #include "fuzz/shown_text.h"
+#include "fuzz/ways_on.h"
 #include "host/dialogs/panel.h"
 #include "host/lisp/bridge.h"
 #include "host/model/model.h"
@@ -339,6 +340,7 @@ void run_line(Session& s, const std::string& typed) {
           said.find(" was not built: ") != std::string::npos)
         finding("an ending claims a change not kept where none was typed: " + said);
   bool error = check_messages(from, line);
+  try_ways_on(from);
   if (may_build && !cable.empty() && builds_so_far() > builds_before) check_entries_kept(cable, entered.get());
   check_panels(line);
   check_not_taken(kept, from, line);

@@ -4,6 +4,7 @@
 
 #include "fuzz/session_findings.h"
 #include "fuzz/session_lines.h"
+#include "fuzz/shown_text.h"
 #include "host/lisp/bridge.h"
 #include "host/tables/units.h"
 
@@ -164,10 +165,11 @@ std::string Typist::value(DialogRun& run, const VarDecl& v) {
     case ValueType::grouped_boolean:
       return good ? one<std::string>({":on", ":off"}) : one<std::string>({":maybe", "1", "\"on\""});
     case ValueType::keyword:
-      if (v.name == "cable_points")
-        return one<std::string>({":delete", ":clear", ":edit", ":spline-mode", ":polyline-mode", ":append-spline",
-                                 ":point-fback", ":update-shape", ":enable-multi-rad", ":disable-multi-rad",
-                                 ":nonsense"});
+      if (v.name == "cable_points") {
+        std::vector<std::string> commands = fuzz::points_table_commands();
+        commands.push_back(":nonsense");
+        return one(commands);
+      }
       return good ? one<std::string>({":part", ":assy", ":on", ":off"}) : ":nonsense";
     case ValueType::string:
       return good ? one<std::string>({"\"Ann\"", "\"P-100\"", "\"A\"", "\"2026-12-13\"", "\"0000-0000\""})

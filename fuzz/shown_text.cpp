@@ -11,12 +11,35 @@
 
 namespace fuzz {
 
+const std::vector<std::string>& points_table_commands() {
+  static const std::vector<std::string> commands = {":delete",
+                                                    ":clear",
+                                                    ":edit",
+                                                    ":spline-mode",
+                                                    ":polyline-mode",
+                                                    ":append-spline",
+                                                    ":point-fback",
+                                                    ":update-shape",
+                                                    ":enable-multi-rad",
+                                                    ":disable-multi-rad",
+                                                    ":convert-to-polyline"};
+  return commands;
+}
+
 std::string internals_in(std::string text, const std::string& typed) {
   // What the person typed may come back in the message as typed.
   std::istringstream words(typed);
   for (std::string w; words >> w;)
     if (w.size() > 1)
       for (std::size_t at; (at = text.find(w)) != std::string::npos;) text.erase(at, w.size());
+  // The points table's commands, named whole as words a person types.
+  static const std::regex commands = [] {
+    std::string alternatives;
+    for (const std::string& c : points_table_commands())
+      alternatives += (alternatives.empty() ? "" : "|") + c.substr(1);
+    return std::regex("(^|[^A-Za-z0-9_-]):(" + alternatives + ")(?![A-Za-z0-9_-])");
+  }();
+  text = std::regex_replace(text, commands, "$1");
   static const std::vector<std::pair<std::regex, const char*>> patterns = {
       {std::regex("HOST-[A-Z]"), "a host function's name"},
       {std::regex("[A-Za-z0-9_-]::[A-Za-z_~]"), "a package-qualified name"},

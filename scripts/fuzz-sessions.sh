@@ -6,7 +6,9 @@
 #   build/bin/fuzz_data session replay DIR/finding-N.txt
 # (FUZZ_SURVEY=DIR in the environment shows every finding of the replay, not
 # only the first; FUZZ_SESSION_INCH=1 types every session in inches;
-# FUZZ_SESSION_GC=1 collects garbage before and after every typed line).
+# FUZZ_SESSION_GC=1 collects garbage before and after every typed line;
+# FUZZ_SESSION_WAYS=1 types each way on a message names in a copy of the
+# session, and a step refused there is a finding).
 # A crash or a hang of a session is a finding like the others; should the
 # driver itself end, what it ran last is kept as DIR/ended-SEED.txt and the
 # run goes on with the next seed.

@@ -45,6 +45,16 @@ TEST(ShownText, OrdinaryTextsPass) {
            "Hostname: none",
        })
     EXPECT_EQ(fuzz::internals_in(text, ""), "") << text;
+  // The points table's commands are words a person types, named as a way
+  // on; a keyword argument beside them is still named.
+  const std::string table_refusal =
+      "The option :nonsense was not taken: the points table has no command :nonsense (it takes :delete, :clear, "
+      ":edit, :convert-to-polyline and the like); point input goes on: type a point as x,y,z";
+  EXPECT_EQ(fuzz::internals_in(table_refusal, ":cable_points :nonsense"), "");
+  for (const std::string& command : fuzz::points_table_commands())
+    EXPECT_EQ(fuzz::internals_in("Type :cable_points " + command + " to go on", ""), "") << command;
+  EXPECT_EQ(fuzz::internals_in("Type :convert-to-polyline or :wire-feedback", ""), "a keyword argument");
+  EXPECT_EQ(fuzz::internals_in("Type :convert-to-polyline-now", ""), "a keyword argument");
   // A name the person typed comes back in the message as typed.
   EXPECT_EQ(
       fuzz::internals_in("Unknown option add-point-to-table: enter an option of the dialog", "add-point-to-table:"),

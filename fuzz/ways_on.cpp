@@ -1,0 +1,59 @@
+#include "fuzz/ways_on.h"
+
+#include <cstdlib>
+#include <set>
+
+#include "fuzz/child_process.h"
+#include "fuzz/session_findings.h"
+#include "fuzz/way_steps.h"
+#include "host/dialogs/action_runtime.h"
+#include "host/runtime/message_log.h"
+
+namespace fuzz::session {
+
+namespace {
+
+std::set<std::string> g_tried;
+
+}  // namespace
+
+void forget_ways_tried() { g_tried.clear(); }
+
+void try_ways_on(std::size_t from) {
+  static const bool on = std::getenv("FUZZ_SESSION_WAYS") != nullptr;
+  if (!on) return;
+  const auto& log = host::message_log().entries();
+  std::vector<std::string> texts;
+  for (std::size_t i = from; i < log.size(); ++i)
+    if ((log[i].kind == host::MessageKind::error || log[i].kind == host::MessageKind::message ||
+         log[i].kind == host::MessageKind::warning) &&
+        g_tried.insert(log[i].text).second)
+      texts.push_back(log[i].text);
+  for (const std::string& text : texts)
+    for (const std::vector<std::string>& chain : ways_on(text)) {
+      // The copy types the steps one by one and tells the first refused.
+      Child c = spawn([&](int) {
+        for (const std::string& step : chain) {
+          const std::size_t before = host::message_log().entries().size();
+          host::dialogs::runtime().feed(step);
+          const auto& now = host::message_log().entries();
+          for (std::size_t i = before; i < now.size(); ++i)
+            if (now[i].kind == host::MessageKind::error) {
+              report('R', step + "\n" + now[i].text);
+              return;
+            }
+        }
+        report('E', {});
+      });
+      Report r = next_report(c, 20);
+      reap(c);
+      if (r.kind != 'R') continue;
+      const std::size_t cut = r.text.find('\n');
+      std::string typed;
+      for (const std::string& s : chain) typed += (typed.empty() ? "" : ", then ") + s;
+      finding("a way on is refused: \"" + text + "\" names " + typed + "; " + r.text.substr(0, cut) +
+              " is answered: " + r.text.substr(cut + 1));
+    }
+}
+
+}  // namespace fuzz::session
