@@ -180,12 +180,15 @@ lisp::Ref held_now() {
 // Whether the dialog holds what it held where the run's checkpoint was
 // taken, and the cable's record is as the checkpoint keeps it: nothing was
 // typed since that an ending would lose (a value typed back to what it was
-// is no change).
+// is no change). A cable not yet built (a new name, or a part holding no
+// record) is kept by nothing in the model: its points live in the dialog
+// alone, however they came there (typed, or kept from the cable the
+// dialog held before the name was given).
 bool holds_as_kept(DialogRun& run) {
+  lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
+  if (!is_sel_item(part) || !lisp::is_cons(cable_obj_p(part))) return table_rows() == 0;
   lisp::Ref kept(run.local(kHeld));
   if (!lisp::is_cons(kept) || !frame::truthy(frame::call(frame::cl("EQUALP"), {held_now(), kept}))) return false;
-  lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
-  if (!is_sel_item(part) || !lisp::is_cons(cable_obj_p(part))) return true;
   lisp::Ref record(noted_record(run, part, kKept));
   return !lisp::is_nil(record) && stored_values::same_meaning(lisp::Ref(cable_obj_p(part)), record);
 }
