@@ -589,12 +589,18 @@ std::string cable_not_kept(DialogRun& run, const std::string& ended, LAOBJ* held
   const std::string named = lisp::is_string(part) ? lisp::to_utf8(part.get()) : "";
   const std::string name = named.find_first_not_of(" \t") == std::string::npos ? "" : " " + named;
   if (!unbuilt) return ended + fields + " for the cable" + name + were + " not kept";
-  if (!fields.empty()) {
-    const std::string points = rows == 1 ? "its point" : "its " + std::to_string(rows) + " points";
-    return ended + "the cable" + name + " was not built: " + points + " and " + fields + " were not kept";
+  // What the cable not built held, each named: its points, each entry of
+  // its components, the fields typed.
+  std::vector<std::string> items{rows == 1 ? "its point" : "its " + std::to_string(rows) + " points"};
+  const std::vector<lisp::Ref> entries = lisp::to_vector(get_cable_var(kw("COMP-LIST")));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    LAOBJ* comp = lisp::is_cons(entries[i]) ? lisp::plist_get(entries[i], kw("COMPONENT")) : lisp::nil();
+    items.push_back("component " + std::to_string(i + 1) +
+                    (lisp::is_string(comp) ? " (" + lisp::to_utf8(comp) + ")" : std::string()));
   }
-  const std::string points = rows == 1 ? "its point was" : "its " + std::to_string(rows) + " points were";
-  return ended + "the cable" + name + " was not built: " + points + " not kept";
+  if (!fields.empty()) items.push_back(fields);
+  return ended + "the cable" + name + " was not built: " + listed(items) +
+         (items.size() == 1 && rows == 1 ? " was" : " were") + " not kept";
 }
 
 }  // namespace

@@ -302,12 +302,12 @@ TEST_F(EndedByCommand, EveryDialogEndedSaysWhatItDidNotKeepAndOnlyThat) {
   }
 }
 
-// A new cable's points carried over by the Keep answer to the question a
-// new name raises are the new cable's, held by the dialog alone: every
-// ending by a command names them by the name they were kept for, however
-// they came (typed, picked, from a cable built or opened), and the model
-// is as it was (a cable built before stands). The question still open,
-// they are the first cable's.
+// A new cable's points (and its components' entries) carried over by the
+// Keep answer to the question a new name raises are the new cable's, held
+// by the dialog alone: every ending by a command names each by the name
+// they were kept for, however they came (typed, picked, from a cable built
+// or opened), and the model is as it was (a cable built before stands).
+// The question still open, they are the first cable's.
 TEST_F(EndedByCommand, PointsKeptForANewNameAreNamedByEveryEnding) {
   struct Case {
     const char* what;
@@ -337,6 +337,12 @@ TEST_F(EndedByCommand, PointsKeptForANewNameAreNamedByEveryEnding) {
        {},
        {"rigid_cable \"/k1\" 0,0,0 200,0,0", ":cable_part \"/k2\" :yes", ":cable_part \"/k4\" :no"},
        "the cable /k2 was not built: its 2 points were not kept"},
+      {"typed points and a clip kept",
+       {},
+       {"rigid_cable \"/k1\" 0,0,0 200,0,0 200,200,0",
+        ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 50 :accept",
+        ":cable_part \"/k2\" :yes"},
+       "the cable /k2 was not built: its 3 points and component 1 (clip) were not kept"},
       {"the question still open",
        {},
        {"rigid_cable \"/k1\" 0,0,0 200,0,0 200,200,0", ":cable_part \"/k2\""},
