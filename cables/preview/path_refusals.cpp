@@ -127,25 +127,26 @@ std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point,
 // the next row goes in as a line (the next segment starts there again), and
 // the last point typed goes at the end as a line. A row last in the points
 // table is last there, whatever a checked candidate holds after it.
-// A point typed or inserted takes the cable's bend radius; where each point
-// has a radius of its own and this point's is another, the way names it
-// given back in the point editor (which an insert into the table opens on
-// the point), and how that editor is left.
+// Selecting the row and typing the point opens the point editor on the
+// point inserted, which is then accepted; a point typed at the end, or
+// inserted with :insert_point, opens none. Either way the point takes the
+// cable's bend radius: where each point has a radius of its own and this
+// point's is another, the way gives it back as every route can, with the
+// row selected and the point editor opened on it by typing.
 std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last, LAOBJ* radius) {
   const std::string point = "point " + std::to_string(row + 1);
   const std::string at = point_as_typed(end_point);
   LAOBJ* cables = get_cable_var(kw("BEND_RAD"));
   const bool own = frame::truthy(get_cable_var(kw("MULTI-BEND"))) && lisp::is_real(radius) &&
                    !(lisp::is_real(cables) && lisp::to_double(cables) == lisp::to_double(radius));
-  const std::string again = own ? ", then give " + point + " its radius " + length_as_typed(lisp::to_double(radius)) +
-                                      " again in the point editor and accept it"
+  const std::string typed = own ? length_as_typed(lisp::to_double(radius)) : std::string();
+  const std::string again = own ? ", then give " + point + " its radius " + typed +
+                                      " again: select it and type :call_edit_point :bend_edit_rad " + typed +
+                                      " :accept_it"
                                 : std::string();
   if (last || row + 1 >= table_rows()) return "make that segment a line: delete " + point + ", then type " + at + again;
-  // Selecting the row and typing the point opens the point editor on it:
-  // the way names how that editor is left, where the radius clause does not.
-  const std::string editor = own ? again : ", and accept the point editor if it opens on it";
-  return "make that segment a line: delete " + point + ", then insert " + at + " above the point that followed it" +
-         editor;
+  return "make that segment a line: delete " + point + ", then insert " + at +
+         " above the point that followed it, and accept the point editor if it opens on it" + again;
 }
 
 // Why the last preview of the points table was refused for a row it could

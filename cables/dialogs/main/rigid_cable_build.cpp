@@ -180,12 +180,15 @@ lisp::Ref held_now() {
 // Whether the dialog holds what it held where the run's checkpoint was
 // taken, and the cable's record is as the checkpoint keeps it: nothing was
 // typed since that an ending would lose (a value typed back to what it was
-// is no change).
+// is no change). A cable not yet built (a new name, or a part holding no
+// record) is kept by nothing in the model: its points live in the dialog
+// alone, however they came there (typed, or kept from the cable the
+// dialog held before the name was given).
 bool holds_as_kept(DialogRun& run) {
+  lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
+  if (!is_sel_item(part) || !lisp::is_cons(cable_obj_p(part))) return table_rows() == 0;
   lisp::Ref kept(run.local(kHeld));
   if (!lisp::is_cons(kept) || !frame::truthy(frame::call(frame::cl("EQUALP"), {held_now(), kept}))) return false;
-  lisp::Ref part(kcall("GET-KRO-CABLE-VAR-PART"));
-  if (!is_sel_item(part) || !lisp::is_cons(cable_obj_p(part))) return true;
   lisp::Ref record(noted_record(run, part, kKept));
   return !lisp::is_nil(record) && stored_values::same_meaning(lisp::Ref(cable_obj_p(part)), record);
 }
@@ -586,12 +589,18 @@ std::string cable_not_kept(DialogRun& run, const std::string& ended) {
   const std::string named = lisp::is_string(part) ? lisp::to_utf8(part.get()) : "";
   const std::string name = named.find_first_not_of(" \t") == std::string::npos ? "" : " " + named;
   if (!unbuilt) return ended + fields + " for the cable" + name + were + " not kept";
-  if (!fields.empty()) {
-    const std::string points = rows == 1 ? "its point" : "its " + std::to_string(rows) + " points";
-    return ended + "the cable" + name + " was not built: " + points + " and " + fields + " were not kept";
+  // What the cable not built held, each named: its points, each entry of
+  // its components, the fields typed.
+  std::vector<std::string> items{rows == 1 ? "its point" : "its " + std::to_string(rows) + " points"};
+  const std::vector<lisp::Ref> entries = lisp::to_vector(get_cable_var(kw("COMP-LIST")));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    LAOBJ* comp = lisp::is_cons(entries[i]) ? lisp::plist_get(entries[i], kw("COMPONENT")) : lisp::nil();
+    items.push_back("component " + std::to_string(i + 1) +
+                    (lisp::is_string(comp) ? " (" + lisp::to_utf8(comp) + ")" : std::string()));
   }
-  const std::string points = rows == 1 ? "its point was" : "its " + std::to_string(rows) + " points were";
-  return ended + "the cable" + name + " was not built: " + points + " not kept";
+  if (!fields.empty()) items.push_back(fields);
+  return ended + "the cable" + name + " was not built: " + listed(items) +
+         (items.size() == 1 && rows == 1 ? " was" : " were") + " not kept";
 }
 
 }  // namespace

@@ -302,6 +302,87 @@ TEST_F(EndedByCommand, EveryDialogEndedSaysWhatItDidNotKeepAndOnlyThat) {
   }
 }
 
+// A new cable's points (and its components' entries) carried over by the
+// Keep answer to the question a new name raises are the new cable's, held
+// by the dialog alone: every ending by a command names each by the name
+// they were kept for, however they came (typed, picked, from a cable built
+// or opened), and the model is as it was (a cable built before stands).
+// The question still open, they are the first cable's.
+TEST_F(EndedByCommand, PointsKeptForANewNameAreNamedByEveryEnding) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> kept;  // typed first: what the model keeps
+    std::vector<std::string> held;  // typed next
+    const char* said;               // after "and "
+  };
+  const Case cases[] = {
+      {"typed points kept",
+       {},
+       {"rigid_cable \"/k1\" 0,0,0 200,0,0 200,200,0", ":cable_part \"/k2\"", ":yes"},
+       "the cable /k2 was not built: its 3 points were not kept"},
+      {"five picked points kept",
+       {},
+       {"rigid_cable \"/k1\"", "pick 0,0,0", "pick 100,0,0", "pick 100,100,0", "pick 200,100,0", "pick 200,200,0",
+        ":cable_part \"/k2\" :yes"},
+       "the cable /k2 was not built: its 5 points were not kept"},
+      {"a built cable's points kept",
+       {"rigid_cable \"BUILT\" 0,0,0 200,0,0 :build_cbl"},
+       {":cable_part \"/k2\" :yes"},
+       "the cable /k2 was not built: its 2 points were not kept"},
+      {"an opened cable's points kept",
+       {"rigid_cable \"BUILT\" 0,0,0 200,0,0 200,200,0 complete", kRootCurrent},
+       {"rigid_cable :cable_part \"BUILT\"", ":cable_part \"/k2\" :yes"},
+       "the cable /k2 was not built: its 3 points were not kept"},
+      {"kept twice, the second name cancelled",
+       {},
+       {"rigid_cable \"/k1\" 0,0,0 200,0,0", ":cable_part \"/k2\" :yes", ":cable_part \"/k4\" :no"},
+       "the cable /k2 was not built: its 2 points were not kept"},
+      {"typed points and a clip kept",
+       {},
+       {"rigid_cable \"/k1\" 0,0,0 200,0,0 200,200,0",
+        ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 50 :accept",
+        ":cable_part \"/k2\" :yes"},
+       "the cable /k2 was not built: its 3 points and component 1 (clip) were not kept"},
+      {"the question still open",
+       {},
+       {"rigid_cable \"/k1\" 0,0,0 200,0,0 200,200,0", ":cable_part \"/k2\""},
+       "the cable /k1 was not built: its 3 points were not kept"},
+  };
+  // Each built cable a name of its own.
+  int built = 0;
+  const auto named = [&](std::vector<std::string> lines) {
+    for (std::string& line : lines)
+      if (const std::size_t at = line.find("BUILT"); at != std::string::npos)
+        line.replace(at, 5, "/b" + std::to_string(built));
+    return lines;
+  };
+  for (const char* command : {"KRO_SETTINGS", "rigid_cable :cable_part \"/k3\""}) {
+    const std::string word = std::string(command).substr(0, std::string(command).find(' '));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", ended by " + command);
+      ++built;
+      type(named(c.kept));
+      const std::string before = digest();
+      type(named(c.held));
+      ASSERT_TRUE(errors().empty()) << errors().front();
+      host::message_log().clear();
+      runtime().feed(command);
+      EXPECT_EQ(messages(), std::vector<std::string>{"The cable dialog was ended by " + word + ", and " + c.said});
+      EXPECT_TRUE(errors().empty()) << errors().front();
+      // Nothing built, the model is as before; a cable built stands.
+      if (c.kept.empty()) {
+        EXPECT_EQ(digest(), before);
+      } else {
+        EXPECT_NE(run("(host-pathname-to-obj \"/b" + std::to_string(built) + "\")"), "NIL");
+      }
+      for (const char* name : {"/k1", "/k2", "/k3", "/k4"})
+        EXPECT_EQ(run("(host-pathname-to-obj " + q(name) + ")"), "NIL") << name;
+      runtime().reset();
+      root_current();
+    }
+  }
+}
+
 // Another cable part taken returns the model to where the dialog began: a
 // curve exported since is named as it goes, once, and the new cable opens.
 TEST_F(EndedByCommand, ACurveExportedIsNamedWhenAnotherCableIsTaken) {

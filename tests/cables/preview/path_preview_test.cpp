@@ -521,8 +521,9 @@ TEST_F(PathPreview, SegmentsWithoutAnEdge) {
   EXPECT_EQ(errors(), std::vector<std::string>{
                           "The path cannot be drawn: the segment from point 1 to point 2 cannot be made: ZIGZAG type "
                           "is not yet supported; make that segment a line: delete point 2, then insert 100,0,0 "
-                          "above the point that followed it, then give point 2 its radius 0 again in the point editor "
-                          "and accept it"});
+                          "above the point that followed it, and accept the point editor if it opens on it, then give "
+                          "point 2 its radius 0 again: select it and type :call_edit_point :bend_edit_rad 0 "
+                          ":accept_it"});
   // An arc whose middle point lies on the line through its ends makes no
   // circle: it is named, and no wire stands for the path cut short there.
   host::message_log().clear();
@@ -533,8 +534,9 @@ TEST_F(PathPreview, SegmentsWithoutAnEdge) {
   EXPECT_EQ(errors(), std::vector<std::string>{
                           "The path cannot be drawn: the arc from point 2 to point 3 makes no circle: its middle point "
                           "lies on the line through its start and end point; make that segment a line: delete "
-                          "point 3, then insert 200,0,0 above the point that followed it, then give point 3 its "
-                          "radius 0 again in the point editor and accept it"});
+                          "point 3, then insert 200,0,0 above the point that followed it, and accept the point "
+                          "editor if it opens on it, then give point 3 its radius 0 again: select it and type "
+                          ":call_edit_point :bend_edit_rad 0 :accept_it"});
 }
 
 // A points-rad list a caller gives is looked over as the table's is: a row

@@ -806,8 +806,8 @@ TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
   const Case cases[] = {
       {"an arc on its chord, its point's own radius", "round", false, kS, true, "4 45",
        "(set-curve NAME 3 :circular-arc (list (gp 150 300 0) (gp 0 300 0)))",
-       "then insert 0,300,0 above the point that followed it, then give point 4 its radius 45 again in the point "
-       "editor and accept it"},
+       "then insert 0,300,0 above the point that followed it, and accept the point editor if it opens on it, then "
+       "give point 4 its radius 45 again: select it and type :call_edit_point :bend_edit_rad 45 :accept_it"},
       {"an arc on its chord, its point's own radius, in inches", "round", true, kS, true, "4 45 3 30",
        "(set-curve NAME 3 :circular-arc (list (gp 150 300 0) (gp 0 300 0)))",
        "then give point 4 its radius 1.7716535433 again", Route::insert_field},
@@ -924,10 +924,13 @@ TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
     std::vector<Row> expected = before;
     std::string follow;
     std::smatch m;
+    // The radius given back is typed as the words type it: after "select
+    // it and type", on the row selected; any other words are typed where
+    // they put the person (in a point editor they say is open).
     static const std::regex line_way(
         "make that segment a line: delete point (\\d+), then (type|insert) ([-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+)"
-        "( above the point that followed it)?(, then give point (\\d+) its radius ([0-9.e+-]+) again in the point "
-        "editor and accept it)?");
+        "( above the point that followed it)?(, and accept the point editor if it opens on it)?"
+        "(, then give point (\\d+) its radius ([0-9.e+-]+) again(: select it and type ([^\\n]*))?)?");
     static const std::regex move_way("move point (\\d+) to ([-0-9.e+]+),([-0-9.e+]+),([-0-9.e+]+)");
     static const std::regex radius_way(
         "radius of point (\\d+) \\(in the point editor\\) (larger than|at most) ([0-9.e+]+)");
@@ -963,19 +966,21 @@ TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
         follow += click(point) + "\n:insert_point " + m[3].str() + "\n";
       else
         follow += (insert ? click(point) + "\n" : std::string()) + m[3].str() + "\n";
-      // The point editor the insert opened, or opened on the point.
+      // The point editor the insert opened: accepted where the words say so.
       const bool editor = insert && c.route == Route::points;
-      if (m[5].matched) {
-        EXPECT_EQ(std::stoll(m[6]), point) << said;
-        follow += (editor ? std::string() : click(point) + "\n:call_edit_point ") + ":bend_edit_rad " + m[7].str() +
-                  " :accept_it\n";
-      } else if (editor)
-        follow += ":accept_it\n";
+      if (editor && m[5].matched) follow += ":accept_it\n";
+      if (m[6].matched) {
+        EXPECT_EQ(std::stoll(m[7]), point) << said;
+        if (m[9].matched)
+          follow += click(point) + "\n" + m[10].str() + "\n";
+        else
+          follow += ":bend_edit_rad " + m[8].str() + " :accept_it\n";
+      }
       Row& row = expected[static_cast<std::size_t>(point - 1)];
       row.subs = "NIL";
       row.type = ":LINE";
       row.point_typed = true;
-      row.radius_typed = m[5].matched;
+      row.radius_typed = m[6].matched;
     } else if (std::regex_search(said, m, move_way)) {
       // Each point moved where the words put it, in the point editor.
       static const std::regex moved("point (\\d+) to ([-0-9.e+]+),([-0-9.e+]+),([-0-9.e+]+)");
