@@ -270,6 +270,17 @@ CheckResult DialogAction::dd_check(int i, LAOBJ* value, const std::string& typed
   return c;
 }
 
+bool DialogAction::takes_typed(const std::string& name, const std::string& typed) {
+  const int i = var_index(name);
+  if (i < 0 || disabled_.count(i)) return false;
+  const VarDecl& v = var(i);
+  if (v.input.kind != InputKind::none || v.ui == UiType::range || v.ui == UiType::push_action || is_toggle(v))
+    return false;
+  lisp::Ref value;
+  if (!convert_token(v, typed, value) || !typed_text_refusal(v, value).empty()) return false;
+  return dd_check(i, value, typed).is("OK");
+}
+
 std::string DialogAction::typed_refusal(int i, const std::string& token, std::string runtime_words, bool not_offered) {
   if (!decl_->refuse_typed) return runtime_words;
   TypedRefusal t;
