@@ -278,7 +278,14 @@ bool DialogAction::takes_typed(const std::string& name, const std::string& typed
     return false;
   lisp::Ref value;
   if (!convert_token(v, typed, value) || !typed_text_refusal(v, value).empty()) return false;
-  return dd_check(i, value, typed).is("OK");
+  // A trial: what the check keeps in the run (its locals, a value it sets)
+  // is put back, so the run goes on as if nothing was tried.
+  const std::vector<lisp::Ref> values = values_;
+  const std::map<std::string, lisp::Ref> locals = locals_;
+  const bool taken = dd_check(i, value, typed).is("OK");
+  values_ = values;
+  locals_ = locals;
+  return taken;
 }
 
 std::string DialogAction::typed_refusal(int i, const std::string& token, std::string runtime_words, bool not_offered) {
