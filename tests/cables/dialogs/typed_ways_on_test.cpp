@@ -175,6 +175,11 @@ TEST_F(TypedWaysOn, EveryStepAWayOnNamesIsTakenWhereItIsNamed) {
     std::vector<std::string> told = errors();
     ASSERT_EQ(told.size(), 1u) << running;
     EXPECT_EQ(run("(oli::host-inq-curr-cmds)"), running);
+    // The trials behind the words leave the dialog as it was: typed again,
+    // the text gets the same words.
+    host::message_log().clear();
+    runtime().feed(r.typed);
+    EXPECT_EQ(errors(), told);
     for (const std::string& words : r.said) EXPECT_NE(told[0].find(words), std::string::npos) << told[0];
     for (const std::string& words : r.unsaid) EXPECT_EQ(told[0].find(words), std::string::npos) << told[0];
     const std::vector<std::vector<std::string>> ways = ways_named(told[0], r.typed);
