@@ -99,13 +99,34 @@ bool numeric(ValueType t) {
          t == ValueType::scale;
 }
 
-// An option of the dialog that takes a number and can be entered now.
-std::string numeric_option(DialogRun& run) {
+// An option of the dialog that takes a number, can be entered now and
+// takes the number typed as its value, as its own checks stand now: the
+// example of a value after its option is one the dialog takes.
+std::string numeric_option(DialogRun& run, const std::string& typed) {
   for (const VarDecl& v : run.decl().vars)
     if (numeric(v.type) && (v.ui == UiType::toggle_data || v.ui == UiType::scale) && v.field_type != "info" &&
-        run.enabled(v.name) && run.visible(v.name))
+        run.enabled(v.name) && run.visible(v.name) && run.takes_typed(v.name, typed))
       return ":" + v.name;
   return {};
+}
+
+// A field whose input takes "pick x,y,z": a selection, or a point.
+bool picks(const VarDecl& v) {
+  return v.input.kind == host::dialogs::InputKind::select || v.input.kind == host::dialogs::InputKind::point ||
+         v.input.kind == host::dialogs::InputKind::select_position;
+}
+
+// The option a pick typed at the options goes after: the way back where it
+// picks (the main dialog's points), else the first option that picks and
+// can be entered now; empty where none does.
+std::string pick_option(DialogRun& run, const std::string& back) {
+  std::string first;
+  for (const VarDecl& v : run.decl().vars) {
+    if (!picks(v) || !run.enabled(v.name)) continue;
+    if (back == ":" + v.name) return back;
+    if (first.empty() && v.ui != UiType::invisible && run.visible(v.name)) first = ":" + v.name;
+  }
+  return first;
 }
 
 }  // namespace
@@ -166,11 +187,19 @@ host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
     if (way.empty() && t.kind == Kind::name && !t.names_nothing && ways.name) way = ways.name(run, t);
     if (way.empty()) {
       auto [input, purpose] = ways.back(run, t.variable);
-      // A number at the options: a value goes after its option.
+      // A number at the options: a value goes after its option, named where
+      // an option takes it.
       if (t.kind == Kind::number && t.variable.empty())
-        if (std::string option = numeric_option(run); !option.empty())
+        if (std::string option = numeric_option(run, t.typed); !option.empty())
           return typed_not_taken(t) + ": " + why + "; type a value after its option, such as " + option + " " +
                  named_part(t.typed) + (input.empty() ? "" : ", or " + input + " " + purpose);
+      // A pick at the options: its option, which then asks for the pick.
+      if (t.kind == Kind::word && t.variable.empty() && text::lower(t.typed) == "pick")
+        if (std::string option = pick_option(run, input); !option.empty()) {
+          const VarDecl* v = run.decl().find(option.substr(1));
+          return typed_not_taken(t) + ": " + why + "; a pick goes after its option: type " + option +
+                 (option == input ? " " + purpose : " to pick " + title_of(*v));
+        }
       // At a field, its value is the first way on.
       const VarDecl* v = t.variable.empty() ? nullptr : run.decl().find(t.variable);
       // A hidden pick (an editor's 3D Copilot) takes no typed value.

@@ -62,6 +62,7 @@ class DialogAction final : public DialogRun, public Action {
   std::vector<std::pair<std::string, lisp::Ref>> values_later_on_line(
       const std::vector<std::string>& vars) const override;
   LAOBJ* held_by_input(const std::string& var) const override;
+  bool takes_typed(const std::string& var, const std::string& typed) override;
 
   // ---- Action (dialog_action.cpp)
   std::string name() const override;

@@ -270,6 +270,24 @@ CheckResult DialogAction::dd_check(int i, LAOBJ* value, const std::string& typed
   return c;
 }
 
+bool DialogAction::takes_typed(const std::string& name, const std::string& typed) {
+  const int i = var_index(name);
+  if (i < 0 || disabled_.count(i)) return false;
+  const VarDecl& v = var(i);
+  if (v.input.kind != InputKind::none || v.ui == UiType::range || v.ui == UiType::push_action || is_toggle(v))
+    return false;
+  lisp::Ref value;
+  if (!convert_token(v, typed, value) || !typed_text_refusal(v, value).empty()) return false;
+  // A trial: what the check keeps in the run (its locals, a value it sets)
+  // is put back, so the run goes on as if nothing was tried.
+  const std::vector<lisp::Ref> values = values_;
+  const std::map<std::string, lisp::Ref> locals = locals_;
+  const bool taken = dd_check(i, value, typed).is("OK");
+  values_ = values;
+  locals_ = locals;
+  return taken;
+}
+
 std::string DialogAction::typed_refusal(int i, const std::string& token, std::string runtime_words, bool not_offered) {
   if (!decl_->refuse_typed) return runtime_words;
   TypedRefusal t;

@@ -2,10 +2,15 @@
 
 #include <utility>
 
+#include "cables/dialogs/main/main_run.h"
+#include "cables/dialogs/main/rigid_cable_fields.h"
+#include "cables/model/package.h"
 #include "cables/model/points_table.h"
 #include "frame/typed_refusal.h"
+#include "host/plugin/data_reader.h"
 #include "host/plugin/dialog_decl.h"
 #include "host/plugin/dialog_run.h"
+#include "host/plugin/model_texts.h"
 
 namespace cables {
 
@@ -13,13 +18,37 @@ namespace {
 
 using host::dialogs::DialogRun;
 
+// Whether the cable's part takes the name typed (in its quotes) as the
+// cable to start or take: a name its own check passes, as the model stands.
+bool cable_part_takes(DialogRun& run, const std::string& typed) {
+  plain_data::ReadResult r = plain_data::read(typed);
+  if (!r.ok || !lisp::is_string(r.value())) return false;
+  const std::string text = lisp::to_utf8(r.value());
+  if (text.find_first_not_of(" \t") == std::string::npos || !host::model_name_problem(text).empty()) return false;
+  host::dialogs::CheckResult c = main_dialog::check_cable_part(run, r.value());
+  return c.is("OK") || c.is("CONFIRM");
+}
+
+// A new name the cable's part takes, for an example: "/cable1", else the
+// first of "/cable2", "/cable3" ... that names nothing in the model.
+std::string new_name_example(DialogRun& run) {
+  for (int n = 1; n < 100; ++n) {
+    const std::string name = "/cable" + std::to_string(n);
+    if (lisp::is_nil(host_call("HOST-PATHNAME-TO-OBJ", {lisp::string(name)})) &&
+        cable_part_takes(run, "\"" + name + "\""))
+      return "\"" + name + "\"";
+  }
+  return {};
+}
+
 // How point input goes on from the main dialog: by :points, and before the
 // cable has its part by naming it (in the part's own field, at once).
 std::string points_way_in_main_dialog(DialogRun& run, bool part_field) {
   if (run.enabled("points")) return "to go on adding points, type :points, then the point again";
+  const std::string example = new_name_example(run);
   return std::string("to add points, first ") + (part_field ? "" : "type :cable_part and ") +
-         "give the cable's part, a new name in quotes (such as \"/cable1\") or a pick of a part, then type the point "
-         "again";
+         "give the cable's part, a new name in quotes" + (example.empty() ? "" : " (such as " + example + ")") +
+         " or a pick of a part, then type the point again";
 }
 
 // How a sub-dialog of the main dialog ends: by its OK option where ok_ends
@@ -58,7 +87,9 @@ std::function<std::string(host::dialogs::DialogRun&, const std::string& typed)> 
 std::function<std::string(host::dialogs::DialogRun&, const std::string& typed)> point_refused_in_subdialog(
     std::string wanted, bool ok_ends) {
   return [wanted = std::move(wanted), ok_ends](host::dialogs::DialogRun& run, const std::string& typed) {
-    return point_not_added(typed, "the " + subdialog_title(run) + " dialog is open and asks here for " + wanted,
+    const std::string why = "the " + subdialog_title(run) + " dialog is open and asks here for " + wanted;
+    if (!main_dialog_running()) return point_not_added(typed, why, "type " + subdialog_end(run, ok_ends));
+    return point_not_added(typed, why,
                            "to go on adding points, type " + subdialog_end(run, ok_ends) + ", then the point again");
   };
 }
@@ -101,9 +132,11 @@ host::dialogs::TypedRefusalWords typed_refused_in_main_dialog() {
     if (t.variable == "cable_points") return std::string("to go on adding points, type :done, then the point again");
     return points_way_in_main_dialog(run, t.variable == "cable_part");
   };
-  w.name = [](DialogRun&, const host::dialogs::TypedRefusal& t) -> std::string {
-    // Where a value of another kind is asked for, the way is that value.
+  w.name = [](DialogRun& run, const host::dialogs::TypedRefusal& t) -> std::string {
+    // Where a value of another kind is asked for, the way is that value; a
+    // name the cable's part refuses is no way.
     if (!t.variable.empty() && t.variable != "points" && t.variable != "cable_points") return {};
+    if (!cable_part_takes(run, t.typed)) return {};
     return "to start or take the cable " + t.typed + ", type " +
            (t.variable == "cable_points" ? ":done, then :cable_part " : ":cable_part ") + t.typed;
   };
@@ -127,10 +160,16 @@ host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends, std::s
     std::size_t space = end.find(' ');
     return std::pair<std::string, std::string>(end.substr(0, space), end.substr(space + 1));
   };
-  w.point = [ok_ends, then](DialogRun& run, const host::dialogs::TypedRefusal&) {
+  // The ways through the cable dialog hold only where it runs beneath (the
+  // offset dialog also runs alone); a name only at the options, and only one
+  // the cable's part takes.
+  w.point = [ok_ends, then](DialogRun& run, const host::dialogs::TypedRefusal&) -> std::string {
+    if (!main_dialog_running()) return {};
     return "to go on adding points, type " + subdialog_end(run, ok_ends) + ", then " + then + "the point again";
   };
-  w.name = [ok_ends](DialogRun& run, const host::dialogs::TypedRefusal& t) {
+  w.name = [ok_ends](DialogRun& run, const host::dialogs::TypedRefusal& t) -> std::string {
+    if (!t.variable.empty() && t.variable != "polestar_select") return {};
+    if (!main_dialog_running() || !cable_part_takes(run, t.typed)) return {};
     return "to start or take the cable " + t.typed + ", type " + subdialog_end(run, ok_ends) + ", then :cable_part " +
            t.typed;
   };
