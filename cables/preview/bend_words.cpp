@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -244,18 +245,50 @@ double reach_of_bends_changed(const BendSetting& setting) {
   return reach;
 }
 
+// The largest radius at most measured (mm), written as typed, that fits
+// while one last written place above it does not: the measure leaves out
+// what the kernel's fillet and the design rules allow within their
+// tolerances, so the limit is written to the most places (of the number
+// writer's, down to four in the user's unit) at which that holds; "" where
+// none does. *shown takes the radius written, in mm.
+std::string proven_at_most(double measured, const std::function<bool(double)>& fits, double* shown) {
+  std::string text = length_at_most(measured, shown);
+  if (!(*shown > 0) || !fits(*shown)) return {};
+  LAOBJ* one = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(1.0)});
+  const double per_mm = lisp::is_real(one) && lisp::to_double(one) > 0 ? lisp::to_double(one) : 1.0;
+  const std::size_t dot = text.find('.');
+  const int written = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
+  if (text.find_first_of("eE") != std::string::npos) return {};
+  for (int places = written; places >= std::min(written, 4); --places) {
+    const double scale = std::pow(10.0, places);
+    const double user = std::floor(*shown * per_mm * scale + 1e-6) / scale;
+    double at = 0;
+    const std::string tried = places == written ? text : length_at_most(user / per_mm, &at);
+    if (places != written && !(at > 0 && fits(at))) continue;
+    if (!fits((user + 1 / scale) / per_mm)) {
+      if (places != written) *shown = at;
+      return tried;
+    }
+  }
+  return {};
+}
+
 // The radius the bend may be given to fit its segments, where one wider than
-// the section (reach, when known) fits: "the bend radius at most R".
+// the section (reach, when known) fits: "the bend radius at most R", R
+// proven: it fits, and so does the field that sets it, one last place above
+// it not.
 std::string smaller_radius_option(long long point, const SegmentsNeed& need, double radius,
                                   const BendSetting& setting) {
-  if (!(need.radius_fits > 0) || !std::isfinite(need.radius_fits)) return {};
+  if (!(need.radius_fits > 0) || !std::isfinite(need.radius_fits) || !setting.path) return {};
+  // The radius, typed, is the one the fillet is asked for.
+  const auto fits = [&](double r) {
+    return bend_fits(*setting.path, point, r, setting.one_radius) &&
+           radius_taken(point, r, setting.one_radius, setting.callers_wire);
+  };
   double shown = 0;
-  std::string text = length_at_most(need.radius_fits, &shown);
+  const std::string text = proven_at_most(need.radius_fits, fits, &shown);
   const double reach = reach_of_bends_changed(setting);
-  if (!(shown > 0) || !(shown < radius) || (reach > 0 && !(shown > reach))) return {};
-  // The radius shown, typed, is the one the fillet is asked for.
-  if (!setting.path || !bend_fits(*setting.path, point, shown, setting.one_radius)) return {};
-  if (!radius_taken(point, shown, setting.one_radius, setting.callers_wire)) return {};
+  if (text.empty() || !(shown > 0) || !(shown < radius) || (reach > 0 && !(shown > reach))) return {};
   return radius_words(point, setting) + " at most " + text;
 }
 

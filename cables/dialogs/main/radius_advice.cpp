@@ -137,22 +137,27 @@ std::string refusal_at(LAOBJ* radius) {
   return refusal_along({});
 }
 
+// The points table's rows with the points given their own radii as radii
+// has them (1-based point, radius), the other rows as they are.
+lisp::Ref rows_with_radii(const std::vector<std::pair<long long, double>>& radii) {
+  lisp::Ref rows(kcall("CREATE-POINTS-RAD-LIST"));
+  if (radii.empty()) return rows;
+  std::vector<lisp::Ref> given = lisp::to_vector(rows);
+  for (const auto& [point, r] : radii) {
+    if (point < 1 || point > static_cast<long long>(given.size())) continue;
+    lisp::Ref& row = given[static_cast<std::size_t>(point - 1)];
+    row = lisp::Ref(lisp::cons(lisp::car(row), lisp::cons(lisp::real(r), lisp::cdr(lisp::cdr(row)))));
+  }
+  return lisp::Ref(lisp::list(given));
+}
+
 // Whether OK refuses the cable (its sweep, on a scratch copy of the model)
 // with the points given their own radii as radii has them (1-based point,
 // radius), the other rows as they are: "" where the sweep makes the solid.
 std::string refusal_along(const std::vector<std::pair<long long, double>>& radii) {
   std::string words;
   host::on_scratch_model([&] {
-    lisp::Ref rows(kcall("CREATE-POINTS-RAD-LIST"));
-    if (!radii.empty()) {
-      std::vector<lisp::Ref> given = lisp::to_vector(rows);
-      for (const auto& [point, r] : radii) {
-        if (point < 1 || point > static_cast<long long>(given.size())) continue;
-        lisp::Ref& row = given[static_cast<std::size_t>(point - 1)];
-        row = lisp::Ref(lisp::cons(lisp::car(row), lisp::cons(lisp::real(r), lisp::cdr(lisp::cdr(row)))));
-      }
-      rows = lisp::Ref(lisp::list(given));
-    }
+    lisp::Ref rows(rows_with_radii(radii));
     lisp::Ref wire(lisp::is_nil(rows) ? lisp::nil() : kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), rows}));
     if (lisp::is_nil(wire)) {
       words = "its path cannot be drawn at that radius";
@@ -169,6 +174,35 @@ std::string refusal_along(const std::vector<std::pair<long long, double>>& radii
 }
 
 }  // namespace
+
+bool path_builds_along(const std::vector<std::pair<long long, double>>& radii, bool swept) {
+  bool builds = false;
+  host::on_scratch_model([&] {
+    lisp::Ref rows(rows_with_radii(radii));
+    const long long count = static_cast<long long>(lisp::length(rows));
+    if (count < 2) return;
+    // The trial tells nothing of the bends it refuses, and the fill under
+    // way (if any) keeps its own.
+    QuietBends quiet;
+    FillApart apart;
+    lisp::Ref wire(kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), rows}));
+    if (lisp::is_nil(wire)) return;
+    for (long long k = 2; k < count; ++k)
+      if (refused_bend(wire, k)) return;
+    if (!swept) {
+      builds = true;
+      return;
+    }
+    lisp::Ref shape_params(swept_shape_params());
+    builds = sweep_refusal(wire, shape_params).empty();
+  });
+  return builds;
+}
+
+bool path_builds_at(double radius, bool swept) {
+  RadiusForAWhile given(lisp::real(radius));
+  return path_builds_along({}, swept);
+}
 
 // What OK does with the cable the dialog holds, as the message that names
 // what the reading found tells it: ". Build or OK builds it <how>". A corner
