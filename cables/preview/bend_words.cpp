@@ -245,32 +245,51 @@ double reach_of_bends_changed(const BendSetting& setting) {
   return reach;
 }
 
-// The largest radius at most measured (mm), written as typed, that fits
-// while one last written place above it does not: the measure leaves out
-// what the kernel's fillet and the design rules allow within their
-// tolerances, so the limit is written to the most places (of the number
-// writer's, down to four in the user's unit) at which that holds; "" where
-// none does. *shown takes the radius written, in mm.
-std::string proven_at_most(double measured, const std::function<bool(double)>& fits, double* shown) {
-  std::string text = length_at_most(measured, shown);
-  if (!(*shown > 0) || !fits(*shown)) return {};
+// The largest radius about measured (mm), written as typed, that fits
+// while one last written place above it does not. The measure leaves out
+// what the design rules allow within their tolerance and what the kernel's
+// fillet fits within its own: the limit is written to the most places (of
+// the number writer's, down to four in the user's unit) at which that
+// holds, and where it holds at none below the measure, the bend's own
+// boundary (fits_alone: the fillet alone, no field asked) is found above it
+// and written so. "" where none is proven. *shown takes the radius written,
+// in mm.
+std::string proven_at_most(double measured, const std::function<bool(double)>& fits_alone,
+                           const std::function<bool(double)>& fits, double* shown) {
+  const std::string text = length_at_most(measured, shown);
+  if (!(*shown > 0) || text.find_first_of("eE") != std::string::npos || !fits(*shown)) return {};
   LAOBJ* one = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(1.0)});
   const double per_mm = lisp::is_real(one) && lisp::to_double(one) > 0 ? lisp::to_double(one) : 1.0;
   const std::size_t dot = text.find('.');
   const int written = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
-  if (text.find_first_of("eE") != std::string::npos) return {};
-  for (int places = written; places >= std::min(written, 4); --places) {
-    const double scale = std::pow(10.0, places);
-    const double user = std::floor(*shown * per_mm * scale + 1e-6) / scale;
-    double at = 0;
-    const std::string tried = places == written ? text : length_at_most(user / per_mm, &at);
-    if (places != written && !(at > 0 && fits(at))) continue;
-    if (!fits((user + 1 / scale) / per_mm)) {
-      if (places != written) *shown = at;
+  const auto written_at = [&](double bound) -> std::string {
+    for (int places = written; places >= std::min(written, 4); --places) {
+      const double scale = std::pow(10.0, places);
+      const double user = std::floor(bound * per_mm * scale + 1e-6) / scale;
+      double at = 0;
+      const std::string tried = length_at_most(user / per_mm, &at);
+      if (!(at > 0) || fits((user + 1 / scale) / per_mm) || !fits(at)) continue;
+      *shown = at;
       return tried;
     }
+    return {};
+  };
+  const double from = *shown;
+  if (std::string proven = written_at(from); !proven.empty()) return proven;
+  // The fillet's own boundary above the measure, where it fits wider.
+  double lo = from, hi = from;
+  for (double step = 1e-9 * from; step < 1e-3 * from; step *= 2) {
+    hi = from + step;
+    if (!fits_alone(hi)) break;
+    lo = hi;
   }
-  return {};
+  if (!(hi > lo) || fits_alone(hi)) return {};
+  for (int k = 0; k < 64 && hi - lo > 1e-13 * hi; ++k) {
+    const double mid = lo + (hi - lo) / 2;
+    if (mid <= lo || mid >= hi) break;
+    (fits_alone(mid) ? lo : hi) = mid;
+  }
+  return written_at(lo);
 }
 
 // The radius the bend may be given to fit its segments, where one wider than
@@ -281,12 +300,12 @@ std::string smaller_radius_option(long long point, const SegmentsNeed& need, dou
                                   const BendSetting& setting) {
   if (!(need.radius_fits > 0) || !std::isfinite(need.radius_fits) || !setting.path) return {};
   // The radius, typed, is the one the fillet is asked for.
+  const auto fits_alone = [&](double r) { return bend_fits(*setting.path, point, r, setting.one_radius); };
   const auto fits = [&](double r) {
-    return bend_fits(*setting.path, point, r, setting.one_radius) &&
-           radius_taken(point, r, setting.one_radius, setting.callers_wire);
+    return fits_alone(r) && radius_taken(point, r, setting.one_radius, setting.callers_wire);
   };
   double shown = 0;
-  const std::string text = proven_at_most(need.radius_fits, fits, &shown);
+  const std::string text = proven_at_most(need.radius_fits, fits_alone, fits, &shown);
   const double reach = reach_of_bends_changed(setting);
   if (text.empty() || !(shown > 0) || !(shown < radius) || (reach > 0 && !(shown > reach))) return {};
   return radius_words(point, setting) + " at most " + text;
