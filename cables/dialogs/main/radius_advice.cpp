@@ -199,6 +199,35 @@ bool path_builds_along(const std::vector<std::pair<long long, double>>& radii, b
   return builds;
 }
 
+bool radius_builds_whole(double radius, double reach, bool swept) {
+  lisp::Ref r(lisp::real(radius));
+  if (bend_radius_fault(r) != RadiusFault::none) return false;
+  if (reach > 0 && !(radius > reach)) return false;
+  LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
+  if (!is_status(kvalues("KRO-VALID-TABLE-VALUE", {table, kw("BEND_RAD"), r}).value(), "OK")) return false;
+  // The rules' check, its check wire kept: the path laid at the radius,
+  // read for its bends (and swept) before it goes.
+  QuietBends quiet;
+  FillApart apart;
+  lisp::Result checked =
+      lisp::call_checked(ksym("KRO-CHECK-FOR-VIOLATION"),
+                         {lisp::nil(), kw("BEND-RAD"), r, kw("FDBK-PTS"), lisp::nil(), kw("DELETE-WIRE"), lisp::nil()});
+  if (!checked.ok || checked.values.empty()) return false;
+  lisp::Ref wire(checked.values.size() > 1 ? checked.values[1].get() : lisp::nil());
+  const bool kept = is_status(checked.values.front(), "OK");
+  if (!is_sel_item(wire)) return kept && path_builds_at(radius, swept);
+  bool builds = kept;
+  const long long count = table_rows();
+  for (long long k = 2; builds && k < count; ++k)
+    if (refused_bend(wire, k)) builds = false;
+  if (builds && swept) {
+    lisp::Ref shape_params(swept_shape_params());
+    builds = sweep_refusal(wire, shape_params).empty();
+  }
+  kcall("DELETE-WIRE-OBJ", {wire});
+  return builds;
+}
+
 bool path_builds_at(double radius, bool swept) {
   RadiusForAWhile given(lisp::real(radius));
   return path_builds_along({}, swept);

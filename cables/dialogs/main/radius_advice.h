@@ -25,6 +25,10 @@ bool radius_builds(LAOBJ* radius, double reach);
 // the model makes every bend, and (swept) the section swept along it makes
 // the solid. Asks nothing of the radius field (radius_builds does).
 bool path_builds_at(double radius, bool swept);
+// radius_builds() and path_builds_at() in one: the field takes the radius,
+// and the rules' own check wire, laid at it, makes every bend and (swept)
+// the solid.
+bool radius_builds_whole(double radius, double reach, bool swept);
 // The same with the points given their own radii as radii has them (1-based
 // point, radius), the other rows as they are.
 bool path_builds_along(const std::vector<std::pair<long long, double>>& radii, bool swept);

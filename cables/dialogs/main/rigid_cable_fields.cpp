@@ -311,10 +311,8 @@ CheckResult check_bend_radius(DialogRun&, LAOBJ* radius) {
   if (table_rows() >= 3) {
     const LaidPath laid = laid_table_path();
     const double reach = farthest_bend_reach(laid, bend_reaches(&laid));
-    at_most = largest_radius_built(typed, reach, [reach](double r, bool swept) {
-      lisp::Ref candidate(lisp::real(r));
-      return radius_builds(candidate, reach) && path_builds_at(r, swept);
-    });
+    at_most = largest_radius_built(typed, reach,
+                                   [reach](double r, bool swept) { return radius_builds_whole(r, reach, swept); });
     if (switched_by_rules(v)) {
       RulesOffForAWhile off;
       switch_tried = radius_builds(radius, reach) && path_builds_at(typed, true);
