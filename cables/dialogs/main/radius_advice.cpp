@@ -176,9 +176,14 @@ std::string refusal_along(const std::vector<std::pair<long long, double>>& radii
 }  // namespace
 
 bool path_builds_along(const std::vector<std::pair<long long, double>>& radii, bool swept) {
+  lisp::Ref rows(rows_with_radii(radii));
+  return path_builds_with(rows, swept);
+}
+
+bool path_builds_with(LAOBJ* points_rad_list, bool swept) {
   bool builds = false;
+  lisp::Ref rows(points_rad_list);
   host::on_scratch_model([&] {
-    lisp::Ref rows(rows_with_radii(radii));
     const long long count = static_cast<long long>(lisp::length(rows));
     if (count < 2) return;
     // The trial tells nothing of the bends it refuses, and the fill under

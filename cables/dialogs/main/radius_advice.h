@@ -32,6 +32,8 @@ bool radius_builds_whole(double radius, double reach, bool swept);
 // The same with the points given their own radii as radii has them (1-based
 // point, radius), the other rows as they are.
 bool path_builds_along(const std::vector<std::pair<long long, double>>& radii, bool swept);
+// The same along a points-rad list (a candidate path a check builds from).
+bool path_builds_with(LAOBJ* points_rad_list, bool swept);
 // The radii to try for a cable whose bend radius nothing told, smallest first.
 std::vector<double> radii_to_try(double reach);
 // What OK does with the cable the dialog holds: ". Build or OK builds it

@@ -227,7 +227,10 @@ CheckResult check_rad(DialogRun& run, LAOBJ* rad) {
     if (!ok(kcall("KRO-CHECK-FOR-VIOLATION",
                   {at, kw("INDEX"), lisp::integer(point), kw("BEND-RAD"), candidate, kw("FDBK-PTS"), lisp::nil()})))
       return false;
-    return main_dialog::path_builds_along({{point, r}}, swept);
+    // The path as the check weighs it: the point where the editor has it.
+    lisp::Ref rows(
+        kcall("CREATE-PREVIEW-PTS-FOR-VIOLATION", {at, kw("INDEX"), lisp::integer(point), kw("BEND-RAD"), candidate}));
+    return main_dialog::path_builds_with(rows, swept);
   });
   return CheckResult::error(main_dialog::rule_refusal_with_way(
       answer, at_most, false, "the radius " + length_as_typed(typed) + " of point " + std::to_string(point), ""));

@@ -303,6 +303,23 @@ TEST_F(RuleRefusalWays, TheWaysOnNamedAreThoseThatBuild) {
   EXPECT_TRUE(dialog_builds("35"));
   EXPECT_NEAR(number("(built-volume \"/d1\")"), 7632.8188, 0.001);
   runtime().reset();
+  // A row's own radius in the point editor: the bend at point 2 beside
+  // point 3's of 30 on the middle segment 100 long keeps the straight of 30
+  // up to 40 (a bend its segment has no room for leaves it whole, which the
+  // rules pass).
+  root_current();
+  runtime().feed("rigid_cable \"/d2\" 0,0,0 100,0,0 100,100,0 200,100,0 :cable_points :enable-multi-rad");
+  step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))");
+  runtime().feed(":call_edit_point");
+  const std::string row = typed(":bend_edit_rad 100");
+  EXPECT_NE(row.find("The radius 100 of point 2 was not taken: type a radius of at most 40 (the largest that keeps "
+                     "the design rules and builds here)\n"),
+            std::string::npos)
+      << row;
+  EXPECT_NE(typed(":bend_edit_rad 40.0001"), "");
+  EXPECT_EQ(typed(":bend_edit_rad 40 :accept_it"), "");
+  EXPECT_EQ(typed(":build_cbl"), "");
+  runtime().reset();
   // Where the radius typed builds with the rules off, the switch is named.
   root_current();
   runtime().feed("rigid_cable \"/l1\" 0,0,0 200,0,0 200,200,0");
