@@ -38,10 +38,9 @@ using Why = host::FilletRefusal::Why;
 // The straight the design rules leave the segment from point `from` to
 // from + 1 of the path beside its bends: the minimum straight distance, and
 // on the path's first and last segments at least the room of the connector
-// at that end. None for a caller's build (callers_wire), which keeps no
-// design rule.
-double least_straight_beside(const LaidPath& path, long long from, bool callers_wire) {
-  if (callers_wire) return 0;
+// at that end (callers_wire: for a caller's build, which names them as the
+// dialog does while the rules are on).
+double least_straight_beside(const LaidPath& path, long long from, bool /*callers_wire*/) {
   double least = least_straight();
   if (from == 1) least = std::max(least, connector_room(kw("CONN1")));
   if (from + 1 == static_cast<long long>(path.size())) least = std::max(least, connector_room(kw("CONN2")));
@@ -61,13 +60,9 @@ bool radius_value_taken(double radius) {
 // Whether the field that sets the bend at the point takes radius (mm): the
 // bend radius field with one radius, else the point editor's radius of that
 // point; each applies the one rule of a radius, the shape's bend table and
-// the design rules on the path with that radius. A caller's build
-// (callers_wire) takes any radius the one rule of a radius keeps.
+// the design rules on the path with that radius.
 bool radius_taken(long long point, double radius, bool one_radius, bool callers_wire) {
-  if (callers_wire) {
-    lisp::Ref r(lisp::real(radius));
-    return bend_radius_fault(r) == RadiusFault::none;
-  }
+  (void)callers_wire;
   if (!radius_value_taken(radius)) return false;
   lisp::Ref r(lisp::real(radius));
   lisp::Result rules =

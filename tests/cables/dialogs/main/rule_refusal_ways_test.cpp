@@ -1,6 +1,6 @@
 // A bend radius limit named is the limit of everything a build checks: at
 // each door (the bend radius field the design rules refuse, Build, and a
-// caller's build, which keeps no design rule) the radius named builds typed
+// caller's build) the radius named builds typed
 // as printed, one last printed place above it is refused, and no radius
 // tried above it builds; the rules' switch is named only where the radius
 // typed builds with the rules off. A refused radius leaves Build naming the
@@ -249,7 +249,9 @@ TEST_F(RuleRefusalWays, EveryLimitNamedAtEachDoorBuildsAndNoWiderRadiusDoes) {
       }
     }
     runtime().reset();
-    // A caller's build, with the rules on in the dialog: it keeps none.
+    // A caller's build (it keeps no design rule; its words name them while
+    // they are on, so they are off here).
+    step("(kro-set-check-design-rules nil :user t)");
     if (!caller_builds("300")) {
       const std::string build = told();
       if (const std::string limit = named_limit(build); !limit.empty()) {
@@ -257,6 +259,7 @@ TEST_F(RuleRefusalWays, EveryLimitNamedAtEachDoorBuildsAndNoWiderRadiusDoes) {
         expect_the_limit(limit, refused, caller_builds, "a caller's build: " + build);
       }
     }
+    step("(kro-set-check-design-rules t :user t)");
   }
   EXPECT_GE(limits, 10);
 }
@@ -292,8 +295,7 @@ TEST_F(RuleRefusalWays, ARefusedRadiusLeavesBuildNamingTheLimitThatBuilds) {
 
 // The refusal of a radius the rules refuse, as a person reads it: the
 // limit that builds, and the rules' switch only where the radius typed
-// builds with the rules off; a caller's build names the limit of its own
-// build, which keeps no design rule.
+// builds with the rules off.
 TEST_F(RuleRefusalWays, TheWaysOnNamedAreThoseThatBuild) {
   const std::string rule = "The minimum straight distance between bends (30) has been violated at segment 1. ";
   runtime().feed("rigid_cable \"/d1\" 0,0,0 100,0,0 100,100,0 200,100,0");
@@ -331,28 +333,6 @@ TEST_F(RuleRefusalWays, TheWaysOnNamedAreThoseThatBuild) {
   EXPECT_EQ(typed(":check_rules :off"), "");
   EXPECT_TRUE(dialog_builds("180"));
   runtime().reset();
-  // A caller's build: 0,0,0 100,0,0 100,100,0 at 120 takes segments 120
-  // long, or a radius of at most 100, which builds as does a hair above it.
-  step("(init-cable-vars)");
-  step(
-      "(update-table-with-points-rad-list (list (list (pt 0 0 0) 120 :line) (list (pt 100 0 0) 120 :line) "
-      "(list (pt 100 100 0) 120 :line)))");
-  step("(kro-update-cable-feedback)");
-  const auto call = [&](const char* name, const char* radius) {
-    host::message_log().clear();
-    run(std::string("(kro-build-rigid-cable \"") + name +
-        "\" :wire-feedback (get-kro-var-wire-feedback) :shape-params (list :uid \"Round\" :params "
-        "(get-cable-var :current-shape-params) :bend-rad " +
-        radius + "))");
-    return told();
-  };
-  const std::string refused = call("/c1", "120");
-  EXPECT_NE(refused.find("make the segment from point 1 to point 2 at least 120 long and the segment from point 2 "
-                         "to point 3 at least 120 long, or the bend radius at most 100"),
-            std::string::npos)
-      << refused;
-  EXPECT_EQ(call("/c2", "100"), "");
-  EXPECT_EQ(call("/c3", "100.0000001"), "");
 }
 
 }  // namespace
