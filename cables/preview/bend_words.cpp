@@ -12,7 +12,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,9 +37,8 @@ using Why = host::FilletRefusal::Why;
 // The straight the design rules leave the segment from point `from` to
 // from + 1 of the path beside its bends: the minimum straight distance, and
 // on the path's first and last segments at least the room of the connector
-// at that end (callers_wire: for a caller's build, which names them as the
-// dialog does while the rules are on).
-double least_straight_beside(const LaidPath& path, long long from, bool /*callers_wire*/) {
+// at that end.
+double least_straight_beside(const LaidPath& path, long long from) {
   double least = least_straight();
   if (from == 1) least = std::max(least, connector_room(kw("CONN1")));
   if (from + 1 == static_cast<long long>(path.size())) least = std::max(least, connector_room(kw("CONN2")));
@@ -61,8 +59,7 @@ bool radius_value_taken(double radius) {
 // bend radius field with one radius, else the point editor's radius of that
 // point; each applies the one rule of a radius, the shape's bend table and
 // the design rules on the path with that radius.
-bool radius_taken(long long point, double radius, bool one_radius, bool callers_wire) {
-  (void)callers_wire;
+bool radius_taken(long long point, double radius, bool one_radius) {
   if (!radius_value_taken(radius)) return false;
   lisp::Ref r(lisp::real(radius));
   lisp::Result rules =
@@ -107,7 +104,7 @@ struct SegmentsNeed {
 // rules leave, while its far bend takes some of the next. With one radius
 // for every bend, the radius that fits them all is kept in need.
 void chain_beyond(const LaidPath& path, long long bend, long long step, double radius, bool one_radius,
-                  bool callers_wire, SegmentsNeed& need) {
+                  SegmentsNeed& need) {
   for (;;) {
     std::optional<double> near_takes = bend_room(path, bend);
     if (!near_takes || !(*near_takes > 0)) return;
@@ -115,7 +112,7 @@ void chain_beyond(const LaidPath& path, long long bend, long long step, double r
     std::optional<double> length = straight_length(path, from);
     std::optional<double> far_takes = bend_room(path, far);
     if (!length || !far_takes) return;
-    const double straight = least_straight_beside(path, from, callers_wire);
+    const double straight = least_straight_beside(path, from);
     if (!(*length < *near_takes + *far_takes + straight - host::kPathFitTolerance)) return;
     ShortSegment s{from, *near_takes + *far_takes + straight, {{std::min(bend, far), 0}, {std::max(bend, far), 0}}};
     s.others[0].second = step < 0 ? *far_takes : *near_takes;
@@ -153,7 +150,7 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
     // connector at a path's end): a segment the bend fits but leaves too
     // little of is named with one it does not fit, so that the lengths
     // named are all the rules ask.
-    const double straight = least_straight_beside(*path, from, setting.callers_wire);
+    const double straight = least_straight_beside(*path, from);
     too_short = too_short || *length < takes + *other_takes - host::kPathFitTolerance;
     if (*length < takes + *other_takes + straight - host::kPathFitTolerance)
       need.short_segments.push_back({from, takes + *other_takes + straight, {{other, *other_takes}}});
@@ -169,9 +166,9 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
   // the lengths named, made, build.
   for (const ShortSegment& s : std::vector<ShortSegment>(need.short_segments))
     if (s.from != n)
-      chain_beyond(*path, n - 1, -1, radius, setting.one_radius, setting.callers_wire, need);
+      chain_beyond(*path, n - 1, -1, radius, setting.one_radius, need);
     else
-      chain_beyond(*path, n + 1, +1, radius, setting.one_radius, setting.callers_wire, need);
+      chain_beyond(*path, n + 1, +1, radius, setting.one_radius, need);
   std::sort(need.short_segments.begin(), need.short_segments.end(),
             [](const ShortSegment& a, const ShortSegment& b) { return a.from < b.from; });
   return need;
@@ -194,7 +191,7 @@ double straight_rule_radius(long long n, const BendSetting& setting) {
     std::optional<double> length = straight_length(*path, from);
     std::optional<double> other_takes = bend_room(*path, other);
     if (!length || !other_takes) return HUGE_VAL;
-    const double straight = least_straight_beside(*path, from, setting.callers_wire);
+    const double straight = least_straight_beside(*path, from);
     if (!(straight > 0)) continue;
     const double other_rate = (*path)[static_cast<std::size_t>(other - 1)].radius > 0 && setting.one_radius
                                   ? *other_takes / (*path)[static_cast<std::size_t>(other - 1)].radius
@@ -240,69 +237,18 @@ double reach_of_bends_changed(const BendSetting& setting) {
   return reach;
 }
 
-// The largest radius about measured (mm), written as typed, that fits
-// while one last written place above it does not. The measure leaves out
-// what the design rules allow within their tolerance and what the kernel's
-// fillet fits within its own: the limit is written to the most places (of
-// the number writer's, down to four in the user's unit) at which that
-// holds, and where it holds at none below the measure, the bend's own
-// boundary (fits_alone: the fillet alone, no field asked) is found above it
-// and written so. "" where none is proven. *shown takes the radius written,
-// in mm.
-std::string proven_at_most(double measured, const std::function<bool(double)>& fits_alone,
-                           const std::function<bool(double)>& fits, double* shown) {
-  const std::string text = length_at_most(measured, shown);
-  if (!(*shown > 0) || text.find_first_of("eE") != std::string::npos || !fits(*shown)) return {};
-  LAOBJ* one = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(1.0)});
-  const double per_mm = lisp::is_real(one) && lisp::to_double(one) > 0 ? lisp::to_double(one) : 1.0;
-  const std::size_t dot = text.find('.');
-  const int written = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
-  const auto written_at = [&](double bound) -> std::string {
-    for (int places = written; places >= std::min(written, 4); --places) {
-      const double scale = std::pow(10.0, places);
-      const double user = std::floor(bound * per_mm * scale + 1e-6) / scale;
-      double at = 0;
-      const std::string tried = length_at_most(user / per_mm, &at);
-      if (!(at > 0) || fits((user + 1 / scale) / per_mm) || !fits(at)) continue;
-      *shown = at;
-      return tried;
-    }
-    return {};
-  };
-  const double from = *shown;
-  if (std::string proven = written_at(from); !proven.empty()) return proven;
-  // The fillet's own boundary above the measure, where it fits wider.
-  double lo = from, hi = from;
-  for (double step = 1e-9 * from; step < 1e-3 * from; step *= 2) {
-    hi = from + step;
-    if (!fits_alone(hi)) break;
-    lo = hi;
-  }
-  if (!(hi > lo) || fits_alone(hi)) return {};
-  for (int k = 0; k < 64 && hi - lo > 1e-13 * hi; ++k) {
-    const double mid = lo + (hi - lo) / 2;
-    if (mid <= lo || mid >= hi) break;
-    (fits_alone(mid) ? lo : hi) = mid;
-  }
-  return written_at(lo);
-}
-
 // The radius the bend may be given to fit its segments, where one wider than
-// the section (reach, when known) fits: "the bend radius at most R", R
-// proven: it fits, and so does the field that sets it, one last place above
-// it not.
+// the section (reach, when known) fits: "the bend radius at most R".
 std::string smaller_radius_option(long long point, const SegmentsNeed& need, double radius,
                                   const BendSetting& setting) {
-  if (!(need.radius_fits > 0) || !std::isfinite(need.radius_fits) || !setting.path) return {};
-  // The radius, typed, is the one the fillet is asked for.
-  const auto fits_alone = [&](double r) { return bend_fits(*setting.path, point, r, setting.one_radius); };
-  const auto fits = [&](double r) {
-    return fits_alone(r) && radius_taken(point, r, setting.one_radius, setting.callers_wire);
-  };
+  if (!(need.radius_fits > 0) || !std::isfinite(need.radius_fits)) return {};
   double shown = 0;
-  const std::string text = proven_at_most(need.radius_fits, fits_alone, fits, &shown);
+  std::string text = length_at_most(need.radius_fits, &shown);
   const double reach = reach_of_bends_changed(setting);
-  if (text.empty() || !(shown > 0) || !(shown < radius) || (reach > 0 && !(shown > reach))) return {};
+  if (!(shown > 0) || !(shown < radius) || (reach > 0 && !(shown > reach))) return {};
+  // The radius shown, typed, is the one the fillet is asked for.
+  if (!setting.path || !bend_fits(*setting.path, point, shown, setting.one_radius)) return {};
+  if (!radius_taken(point, shown, setting.one_radius)) return {};
   return radius_words(point, setting) + " at most " + text;
 }
 
@@ -404,7 +350,7 @@ std::string radius_at_most(long long point, double fits, const BendSetting& sett
   }
   const double reach = reach_of_bends_changed(setting);
   if (!(shown > 0) || (reach > 0 && !(shown > reach))) return {};
-  if (!radius_taken(point, shown, setting.one_radius, setting.callers_wire)) return {};
+  if (!radius_taken(point, shown, setting.one_radius)) return {};
   // Where a wider radius fits too, the one found is a radius that builds,
   // not the limit.
   if (!limit) return radius_words(point, setting) + " smaller, such as " + text;
@@ -460,7 +406,7 @@ std::optional<SegmentsNeed> lengths_for(long long point, double radius, const Be
     std::optional<double> length = straight_length(tried, from), a = takes(from), b = takes(from + 1);
     if (!length || !a || !b) return std::nullopt;
     if (!(*a + *b > 0)) continue;
-    const double needs = *a + *b + least_straight_beside(tried, from, setting.callers_wire);
+    const double needs = *a + *b + least_straight_beside(tried, from);
     if (*length < needs - host::kPathFitTolerance) need.short_segments.push_back({from, needs, {}});
   }
   if (!lengths_possible(need)) return std::nullopt;
@@ -806,7 +752,7 @@ bool wider_bend_fits(long long point, const BendSetting& setting) {
   if (setting.callers_wire) return true;
   LAOBJ* unit = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(1.0)});
   const double per_mm = lisp::is_real(unit) && lisp::to_double(unit) > 0 ? lisp::to_double(unit) : 1.0;
-  return radius_taken(point, shown + 0.001 / per_mm, setting.one_radius, false);
+  return radius_taken(point, shown + 0.001 / per_mm, setting.one_radius);
 }
 
 std::string too_tight_bend_advice(long long point, double radius, const BendSetting& setting) {

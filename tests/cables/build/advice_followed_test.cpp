@@ -926,9 +926,7 @@ TEST_F(AdviceFollowed, TheLengthsAndRadiusAWiderBendNeedsTypedBuild) {
 // tip distance, 43 here) is more than the size's minimum straight distance
 // (30), and the smaller radius it names: followed as typed (the cable typed
 // again with its segments lengthened as named, or the radius named), the
-// cable builds with both connectors, in millimetres and inches (the radius
-// to the last place proven beyond the rules' tolerance: one above it keeps
-// them too).
+// cable builds with both connectors, in millimetres and inches.
 TEST_F(AdviceFollowed, LengthAdviceKeepsTheConnectorsRoom) {
   struct Case {
     bool inches;
@@ -942,7 +940,7 @@ TEST_F(AdviceFollowed, LengthAdviceKeepsTheConnectorsRoom) {
       "at least 103 long, or the bend radius at most 7";
   const char* inch =
       "make the segment from point 1 to point 2 at least 4.1929133859 long and the segment from point 2 to "
-      "point 3 at least 4.1929133859 long, or the bend radius at most 0.3070866";
+      "point 3 at least 4.1929133859 long, or the bend radius at most 0.3070866141";
   const Case cases[] = {
       {false, 60, {{0, 0, 0}, {50, 0, 0}, {50, 100, 0}}, mm, 0},
       {false, 60, {{0, 0, 0}, {50, 0, 0}, {50, 100, 0}}, mm, 1},

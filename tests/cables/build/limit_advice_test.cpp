@@ -405,10 +405,6 @@ struct Boundary {
   double beyond;       // how far past the boundary the refused value lies
   double added;        // added to the limit before it is typed
   const char* follow;  // the advice followed (LIMIT: the value typed)
-  // How near the boundary the limit is written: the writer's last place,
-  // or, where the design rules keep the limit, the last place proven beyond
-  // their tolerance (a radius a hair past the boundary keeps them too).
-  double within = 1e-10;
 };
 
 // Each limit is the boundary as the number writer writes a length (ten
@@ -431,7 +427,7 @@ void LimitAdvice::expect_boundaries_named(const char* unit, const std::vector<Bo
     ASSERT_TRUE(std::regex_search(refusal, m, std::regex(c.limit))) << refusal;
     const double named = std::stod(m[1]);
     EXPECT_GE(c.side * (named - c.exact), -1e-15 * std::max(1.0, std::fabs(c.exact))) << refusal;
-    EXPECT_LE(std::fabs(named - c.exact), c.within) << refusal;
+    EXPECT_LE(std::fabs(named - c.exact), 1e-10) << refusal;
     auto follow = [&](double value) {
       char typed[64];
       std::snprintf(typed, sizeof typed, "%.15g", value + c.added);
@@ -455,7 +451,7 @@ TEST_F(LimitAdvice, InInchesALimitIsTheBoundaryAsTheWriterWritesIt) {
       {
           {"the bend radius leaving the minimum straight (30 mm) beside it",
            "rigid_cable NAME :bend_rad 8 0,0,0 10,0,0 10,2.4,0", "the bend radius at most ([0-9.e-]+)", 2.4 - 30 / 25.4,
-           -1, false, 1e-4, 0, "rigid_cable NAME :bend_rad LIMIT 0,0,0 10,0,0 10,2.4,0 :build_cbl", 1e-7},
+           -1, false, 1e-4, 0, "rigid_cable NAME :bend_rad LIMIT 0,0,0 10,0,0 10,2.4,0 :build_cbl"},
           {"the segment the bend and the minimum straight need", "rigid_cable NAME :bend_rad 3 0,0,0 10,0,0 10,2,0",
            "point 2 to point 3 at least ([0-9.e-]+) long", 3 + 30 / 25.4, 1, false, 1e-4, 0,
            "rigid_cable NAME :bend_rad 3 0,0,0 10,0,0 10,LIMIT,0 :build_cbl"},
@@ -474,17 +470,16 @@ TEST_F(LimitAdvice, InInchesALimitIsTheBoundaryAsTheWriterWritesIt) {
 // In mm as in inches: never a micrometre's rounding beyond the boundary
 // (87.1234567891 named "87.124").
 TEST_F(LimitAdvice, InMmALimitIsTheBoundaryAsTheWriterWritesIt) {
-  expect_boundaries_named("mm",
-                          {
-                              {"the bend radius leaving the minimum straight (30) beside it",
-                               "rigid_cable NAME :bend_rad 200 0,0,0 254,0,0 254,60.9876543211,0",
-                               "the bend radius at most ([0-9.e-]+)", 60.9876543211 - 30, -1, false, 1e-3, 0,
-                               "rigid_cable NAME :bend_rad LIMIT 0,0,0 254,0,0 254,60.9876543211,0 :build_cbl", 1e-5},
-                              {"the segment the bend and the minimum straight need",
-                               "rigid_cable NAME :bend_rad 57.1234567891 0,0,0 254,0,0 254,50,0",
-                               "point 2 to point 3 at least ([0-9.e-]+) long", 87.1234567891, 1, false, 1e-3, 0,
-                               "rigid_cable NAME :bend_rad 57.1234567891 0,0,0 254,0,0 254,LIMIT,0 :build_cbl"},
-                          });
+  expect_boundaries_named("mm", {
+                                    {"the bend radius leaving the minimum straight (30) beside it",
+                                     "rigid_cable NAME :bend_rad 200 0,0,0 254,0,0 254,60.9876543211,0",
+                                     "the bend radius at most ([0-9.e-]+)", 60.9876543211 - 30, -1, false, 1e-3, 0,
+                                     "rigid_cable NAME :bend_rad LIMIT 0,0,0 254,0,0 254,60.9876543211,0 :build_cbl"},
+                                    {"the segment the bend and the minimum straight need",
+                                     "rigid_cable NAME :bend_rad 57.1234567891 0,0,0 254,0,0 254,50,0",
+                                     "point 2 to point 3 at least ([0-9.e-]+) long", 87.1234567891, 1, false, 1e-3, 0,
+                                     "rigid_cable NAME :bend_rad 57.1234567891 0,0,0 254,0,0 254,LIMIT,0 :build_cbl"},
+                                });
 }
 
 // A length the cause of a refusal measures is written as the number writer
