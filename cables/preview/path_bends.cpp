@@ -258,7 +258,14 @@ void BendFill::done(LAOBJ* part) {
   if (stamp == 0) return;
   std::erase_if(g_kept, [&](const KeptRefusals& k) { return k.stamp == stamp; });
   g_kept.push_back({stamp, g_filling});
-  if (g_kept.size() > kKeptFills) g_kept.pop_front();
+  if (g_kept.size() <= kKeptFills) return;
+  // The standing preview's refusals stay however many trial wires (a limit
+  // searched for, a radius tried) are filled after it: a build sweeps that
+  // wire and names the cause its fill found.
+  LAOBJ* standing = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
+  const std::uint64_t kept = lisp::is_nil(standing) ? 0 : host::wire::wire_content_stamp(standing);
+  auto oldest = std::find_if(g_kept.begin(), g_kept.end(), [&](const KeptRefusals& k) { return k.stamp != kept; });
+  g_kept.erase(oldest == g_kept.end() ? g_kept.begin() : oldest);
 }
 
 std::optional<host::FilletRefusal> refused_bend(LAOBJ* wire, long long point) {

@@ -137,22 +137,27 @@ std::string refusal_at(LAOBJ* radius) {
   return refusal_along({});
 }
 
+// The points table's rows with the points given their own radii as radii
+// has them (1-based point, radius), the other rows as they are.
+lisp::Ref rows_with_radii(const std::vector<std::pair<long long, double>>& radii) {
+  lisp::Ref rows(kcall("CREATE-POINTS-RAD-LIST"));
+  if (radii.empty()) return rows;
+  std::vector<lisp::Ref> given = lisp::to_vector(rows);
+  for (const auto& [point, r] : radii) {
+    if (point < 1 || point > static_cast<long long>(given.size())) continue;
+    lisp::Ref& row = given[static_cast<std::size_t>(point - 1)];
+    row = lisp::Ref(lisp::cons(lisp::car(row), lisp::cons(lisp::real(r), lisp::cdr(lisp::cdr(row)))));
+  }
+  return lisp::Ref(lisp::list(given));
+}
+
 // Whether OK refuses the cable (its sweep, on a scratch copy of the model)
 // with the points given their own radii as radii has them (1-based point,
 // radius), the other rows as they are: "" where the sweep makes the solid.
 std::string refusal_along(const std::vector<std::pair<long long, double>>& radii) {
   std::string words;
   host::on_scratch_model([&] {
-    lisp::Ref rows(kcall("CREATE-POINTS-RAD-LIST"));
-    if (!radii.empty()) {
-      std::vector<lisp::Ref> given = lisp::to_vector(rows);
-      for (const auto& [point, r] : radii) {
-        if (point < 1 || point > static_cast<long long>(given.size())) continue;
-        lisp::Ref& row = given[static_cast<std::size_t>(point - 1)];
-        row = lisp::Ref(lisp::cons(lisp::car(row), lisp::cons(lisp::real(r), lisp::cdr(lisp::cdr(row)))));
-      }
-      rows = lisp::Ref(lisp::list(given));
-    }
+    lisp::Ref rows(rows_with_radii(radii));
     lisp::Ref wire(lisp::is_nil(rows) ? lisp::nil() : kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), rows}));
     if (lisp::is_nil(wire)) {
       words = "its path cannot be drawn at that radius";
@@ -169,6 +174,69 @@ std::string refusal_along(const std::vector<std::pair<long long, double>>& radii
 }
 
 }  // namespace
+
+bool path_builds_along(const std::vector<std::pair<long long, double>>& radii, bool swept) {
+  lisp::Ref rows(rows_with_radii(radii));
+  return path_builds_with(rows, swept);
+}
+
+bool path_builds_with(LAOBJ* points_rad_list, bool swept) {
+  bool builds = false;
+  lisp::Ref rows(points_rad_list);
+  host::on_scratch_model([&] {
+    const long long count = static_cast<long long>(lisp::length(rows));
+    if (count < 2) return;
+    // The trial tells nothing of the bends it refuses, and the fill under
+    // way (if any) keeps its own.
+    QuietBends quiet;
+    FillApart apart;
+    lisp::Ref wire(kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), rows}));
+    if (lisp::is_nil(wire)) return;
+    for (long long k = 2; k < count; ++k)
+      if (refused_bend(wire, k)) return;
+    if (!swept) {
+      builds = true;
+      return;
+    }
+    lisp::Ref shape_params(swept_shape_params());
+    builds = sweep_refusal(wire, shape_params).empty();
+  });
+  return builds;
+}
+
+bool radius_builds_whole(double radius, double reach, bool swept) {
+  lisp::Ref r(lisp::real(radius));
+  if (bend_radius_fault(r) != RadiusFault::none) return false;
+  if (reach > 0 && !(radius > reach)) return false;
+  LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
+  if (!is_status(kvalues("KRO-VALID-TABLE-VALUE", {table, kw("BEND_RAD"), r}).value(), "OK")) return false;
+  // The rules' check, its check wire kept: the path laid at the radius,
+  // read for its bends (and swept) before it goes.
+  QuietBends quiet;
+  FillApart apart;
+  lisp::Result checked =
+      lisp::call_checked(ksym("KRO-CHECK-FOR-VIOLATION"),
+                         {lisp::nil(), kw("BEND-RAD"), r, kw("FDBK-PTS"), lisp::nil(), kw("DELETE-WIRE"), lisp::nil()});
+  if (!checked.ok || checked.values.empty()) return false;
+  lisp::Ref wire(checked.values.size() > 1 ? checked.values[1].get() : lisp::nil());
+  const bool kept = is_status(checked.values.front(), "OK");
+  if (!is_sel_item(wire)) return kept && path_builds_at(radius, swept);
+  bool builds = kept;
+  const long long count = table_rows();
+  for (long long k = 2; builds && k < count; ++k)
+    if (refused_bend(wire, k)) builds = false;
+  if (builds && swept) {
+    lisp::Ref shape_params(swept_shape_params());
+    builds = sweep_refusal(wire, shape_params).empty();
+  }
+  kcall("DELETE-WIRE-OBJ", {wire});
+  return builds;
+}
+
+bool path_builds_at(double radius, bool swept) {
+  RadiusForAWhile given(lisp::real(radius));
+  return path_builds_along({}, swept);
+}
 
 // What OK does with the cable the dialog holds, as the message that names
 // what the reading found tells it: ". Build or OK builds it <how>". A corner

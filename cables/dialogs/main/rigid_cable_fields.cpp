@@ -302,19 +302,23 @@ CheckResult check_bend_radius(DialogRun&, LAOBJ* radius) {
   if (frame::truthy(kcall("KRO-GET-MULTI-BEND-MODE"))) return CheckResult::ok();
   lisp::Ref v(kcall("KRO-CHECK-FOR-VIOLATION", {lisp::nil(), kw("BEND-RAD"), radius}));
   if (is_status(v, "OK")) return CheckResult::ok();
-  // The rule's words, then the ways on: the largest radius the rules allow
-  // where a smaller one keeps them and builds, and the rules' switch.
+  // The rule's words, then the ways on: the largest radius at which the
+  // field takes the radius and the cable builds, where one is proven, and
+  // the rules' switch where the radius typed builds with the rules off.
   const double typed = lisp::to_double(radius);
   std::string at_most;
+  bool switch_tried = false;
   if (table_rows() >= 3) {
     const LaidPath laid = laid_table_path();
     const double reach = farthest_bend_reach(laid, bend_reaches(&laid));
-    at_most = largest_radius_taken(typed, reach, [reach](double r) {
-      lisp::Ref candidate(lisp::real(r));
-      return radius_builds(candidate, reach);
-    });
+    at_most = largest_radius_built(typed, reach,
+                                   [reach](double r, bool swept) { return radius_builds_whole(r, reach, swept); });
+    if (switched_by_rules(v)) {
+      RulesOffForAWhile off;
+      switch_tried = radius_builds(radius, reach) && path_builds_at(typed, true);
+    }
   }
-  return CheckResult::error(rule_refusal_with_way(v, at_most, true, "the bend radius " + length_as_typed(typed),
+  return CheckResult::error(rule_refusal_with_way(v, at_most, switch_tried, "the bend radius " + length_as_typed(typed),
                                                   ":bend_rad " + length_as_typed(typed)));
 }
 

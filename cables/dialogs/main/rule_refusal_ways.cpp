@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
@@ -15,45 +16,70 @@ bool switched_by_rules(LAOBJ* answer) {
   return key == "MIN_STR_DIST" || key == "MIN-STR-TO-CONN" || key == "CONN1" || key == "CONN2" || key == "MAX_ANGLE";
 }
 
-std::string largest_radius_taken(double refused, double reach, const std::function<bool(double)>& taken) {
+RulesOffForAWhile::RulesOffForAWhile() : kept_(kvalue("*KRO-CHECK-DESIGN-RULES-USER*")) {
+  lisp::set_symbol_value(ksym("*KRO-CHECK-DESIGN-RULES-USER*"), lisp::nil());
+}
+RulesOffForAWhile::~RulesOffForAWhile() { lisp::set_symbol_value(ksym("*KRO-CHECK-DESIGN-RULES-USER*"), kept_); }
+
+std::string largest_radius_built(double refused, double reach, const std::function<bool(double, bool)>& builds) {
   if (!(refused > 0) || !std::isfinite(refused)) return {};
-  double lo = std::max(reach, 0.0), hi = refused;
-  // The least radius wider than the section: where the rules refuse it,
-  // no smaller radius that builds is taken either.
+  // The least radius wider than the section: where it does not build, no
+  // radius is named.
   double least = refused / 1000;
-  if (lo > 0 && length_just_above(lo, &least).empty()) return {};
-  if (!(least < hi) || !taken(least)) return {};
-  lo = least;
-  // Smaller radii leave the straights longer: the rules' limit lies
-  // between the last taken and the first refused.
-  for (int i = 0; i < 200 && hi - lo > 1e-12 * hi; ++i) {
-    const double mid = lo + (hi - lo) / 2;
-    if (mid <= lo || mid >= hi) break;
-    (taken(mid) ? lo : hi) = mid;
-  }
-  // Told as the design rules tell their limits, to four places of the
-  // user's unit, rounded down (to the number writer's last place where four
-  // do not tell it): the value told is taken, one place above it refused.
+  if (reach > 0 && length_just_above(reach, &least).empty()) return {};
+  if (!(least < refused)) return {};
   LAOBJ* one = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(1.0)});
   const double per_mm = lisp::is_real(one) && lisp::to_double(one) > 0 ? lisp::to_double(one) : 1.0;
-  for (int places : {4, 10}) {
+  // Told as the design rules tell their limits, to four places of the
+  // user's unit, rounded down (to the number writer's last place where four
+  // do not tell it), and told only where proven: the value told builds, one
+  // last place above it does not.
+  const auto proven = [&](double lo, int places) -> std::string {
     const double scale = std::pow(10.0, places);
-    const double user = std::floor(lo * per_mm * scale) / scale;
+    const double user = std::floor(lo * per_mm * scale + 1e-6) / scale;
     double shown = 0;
     const std::string text = length_at_most(user / per_mm, &shown);
-    if (shown > std::max(reach, 0.0) && taken(shown) && !taken((user + 1 / scale) / per_mm)) return text;
+    if (shown > std::max(reach, 0.0) && shown < refused && builds(shown, true) &&
+        !builds((user + 1 / scale) / per_mm, true))
+      return text;
+    return {};
+  };
+  // The radii that build need not lie below one limit (a bend refused by
+  // its fillet leaves its segment whole, which the rules then pass): the
+  // widest of a scan from the refused radius down brackets the limit with
+  // the next wider one scanned, and the bracket is narrowed, to a hundredth
+  // of the fourth place first, then as far as the numbers go. The path is
+  // laid alone first (a build's sweep refuses what its bends refuse, and
+  // seldom anything else), then swept where the limit so found is not
+  // proven.
+  constexpr int kScanned = 16;
+  const auto scanned = [&](int i) { return i >= kScanned ? refused : least + (refused - least) * i / kScanned; };
+  for (const bool swept : {false, true}) {
+    int i = kScanned - 1;
+    while (i >= 0 && !builds(scanned(i), swept)) --i;
+    if (i < 0) return {};
+    double lo = scanned(i), hi = scanned(i + 1);
+    for (const auto& [tolerance, places] : {std::pair{1e-6 / per_mm, 4}, std::pair{1e-12 * refused, 10}}) {
+      for (int k = 0; k < 64 && hi - lo > tolerance; ++k) {
+        const double mid = lo + (hi - lo) / 2;
+        if (mid <= lo || mid >= hi) break;
+        (builds(mid, swept) ? lo : hi) = mid;
+      }
+      if (std::string text = proven(lo, places); !text.empty()) return text;
+    }
   }
   return {};
 }
 
-std::string rule_refusal_with_way(LAOBJ* answer, const std::string& at_most, bool switch_offered,
+std::string rule_refusal_with_way(LAOBJ* answer, const std::string& at_most, bool switch_tried,
                                   const std::string& refused, const std::string& again) {
   LAOBJ* text = lisp::is_cons(answer) ? lisp::car(lisp::cdr(answer)) : lisp::nil();
   std::string said = lisp::is_string(text) ? lisp::to_utf8(text) : std::string();
-  const bool switched = switch_offered && switched_by_rules(answer);
+  const bool switched = switch_tried && switched_by_rules(answer);
   if (at_most.empty() && !switched) return said;
   std::string way = refused + " was not taken: type ";
-  if (!at_most.empty()) way += "a radius of at most " + at_most + " (the largest the design rules allow here)";
+  if (!at_most.empty())
+    way += "a radius of at most " + at_most + " (the largest that keeps the design rules and builds here)";
   if (switched)
     way += std::string(at_most.empty() ? "" : ", or ") + ":check_rules :off to stop checking the design rules, then " +
            again;

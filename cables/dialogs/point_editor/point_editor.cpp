@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cables/dialogs/main/radius_advice.h"
 #include "cables/dialogs/main/rule_refusal_ways.h"
 #include "cables/dialogs/point_editor/copilot_vertex.h"
 #include "cables/dialogs/point_editor/editor_fields.h"
@@ -209,21 +210,27 @@ CheckResult check_rad(DialogRun& run, LAOBJ* rad) {
   lisp::Ref answer(kcall("KRO-CHECK-FOR-VIOLATION", {at, kw("INDEX"), point_num(run), kw("BEND-RAD"), rad}));
   const auto ok = [](LAOBJ* a) { return lisp::is_keyword(a) && lisp::symbol_name(a) == "OK"; };
   if (ok(answer) || !main_dialog::switched_by_rules(answer)) return rule_answer(answer);
-  // The rule's words, then the largest radius of the point the rules allow
-  // where one keeps them (the rules' switch is the cable dialog's).
+  // The rule's words, then the largest radius of the point at which the
+  // field takes it and the cable builds, where one is proven (the rules'
+  // switch is the cable dialog's).
   const double typed = lisp::to_double(rad);
   const long long point = lisp::to_integer(point_num(run));
   const LaidPath laid = laid_table_path();
   const std::vector<double> reaches = bend_reaches(&laid);
   const double reach =
       point >= 1 && point <= static_cast<long long>(reaches.size()) ? reaches[static_cast<std::size_t>(point - 1)] : 0;
-  const std::string at_most = main_dialog::largest_radius_taken(typed, reach, [&](double r) {
+  const std::string at_most = main_dialog::largest_radius_built(typed, reach, [&](double r, bool swept) {
     lisp::Ref candidate(lisp::real(r));
     if (!bend_radius_problem(candidate).empty()) return false;
     lisp::Result taken = lisp::call_checked(ksym("KRO-VALID-TABLE-VALUE"), {table, kw("BEND_RAD"), candidate});
     if (!taken.ok || taken.values.empty() || !ok(taken.values.front().get())) return false;
-    return ok(kcall("KRO-CHECK-FOR-VIOLATION",
-                    {at, kw("INDEX"), lisp::integer(point), kw("BEND-RAD"), candidate, kw("FDBK-PTS"), lisp::nil()}));
+    if (!ok(kcall("KRO-CHECK-FOR-VIOLATION",
+                  {at, kw("INDEX"), lisp::integer(point), kw("BEND-RAD"), candidate, kw("FDBK-PTS"), lisp::nil()})))
+      return false;
+    // The path as the check weighs it: the point where the editor has it.
+    lisp::Ref rows(
+        kcall("CREATE-PREVIEW-PTS-FOR-VIOLATION", {at, kw("INDEX"), lisp::integer(point), kw("BEND-RAD"), candidate}));
+    return main_dialog::path_builds_with(rows, swept);
   });
   return CheckResult::error(main_dialog::rule_refusal_with_way(
       answer, at_most, false, "the radius " + length_as_typed(typed) + " of point " + std::to_string(point), ""));

@@ -539,8 +539,8 @@ TEST_F(RefusedTypeAhead, ARuleRefusedValueOrAnOptionNotOfferedNamesAWayThatWorks
       {"the bend radius, at the limit named",
        ell,
        ":bend_rad 100",
-       rule + "The bend radius 100 was not taken: type a radius of at most 70 (the largest the design rules allow "
-              "here), or :check_rules :off to stop checking the design rules, then :bend_rad 100",
+       rule + "The bend radius 100 was not taken: type a radius of at most 70 (the largest that keeps the design rules "
+              "and builds here), or :check_rules :off to stop checking the design rules, then :bend_rad 100",
        {"70"},
        "(get-cable-var :bend_rad)",
        "70.0"},
@@ -561,8 +561,8 @@ TEST_F(RefusedTypeAhead, ARuleRefusedValueOrAnOptionNotOfferedNamesAWayThatWorks
       {"a row's radius in the point editor",
        ell + "|:cable_points :enable-multi-rad|(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))|:call_edit_point",
        ":bend_edit_rad 100",
-       rule + "The radius 100 of point 2 was not taken: type a radius of at most 70 (the largest the design rules "
-              "allow here)",
+       rule + "The radius 100 of point 2 was not taken: type a radius of at most 70 (the largest that keeps the "
+              "design rules and builds here)",
        {"70"},
        "(kro-read-from-ltab 1 :rad)",
        "70.0"},

@@ -1,0 +1,343 @@
+// A bend radius limit named is the limit of everything a build checks: at
+// each door (the bend radius field the design rules refuse, Build, and a
+// caller's build) the radius named builds typed
+// as printed, one last printed place above it is refused, and no radius
+// tried above it builds; the rules' switch is named only where the radius
+// typed builds with the rules off. A refused radius leaves Build naming the
+// cause and limit it named before.
+#include <gtest/gtest.h>
+#include <gp_Ax1.hxx>
+#include <gp_Dir.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Trsf.hxx>
+#include <gp_XYZ.hxx>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "host/dialogs/action_runtime.h"
+#include "host/runtime/message_log.h"
+#include "tests/cables/dialogs/main/main_dialog_fixture.h"
+
+namespace {
+
+using host::dialogs::runtime;
+
+// (build-along name rows rad uid row angle): a caller's cable along rows
+// ((x y z) straight, (:arc (middle) (x y z)), (:spline (sub-point ...) (x y
+// z))), every bend at rad, of the catalog row of shape uid turned by angle.
+constexpr const char* kHelpers = R"LISP(
+(defun curve-row (r rad)
+  (case (car r)
+    (:arc (list (list (apply #'pt (second r)) (apply #'pt (third r))) rad :circular-arc))
+    (:spline (list (mapcar (lambda (p) (apply #'pt p)) (append (second r) (list (third r)))) rad :spline-arc))
+    (t (list (apply #'pt r) rad :line))))
+(defun build-along (name rows rad uid row angle)
+  (init-cable-vars)
+  (set-cable-var :bend_rad rad)
+  (update-table-with-points-rad-list (mapcar (lambda (r) (curve-row r rad)) rows))
+  (kro-update-cable-feedback)
+  (kro-build-rigid-cable name :shape-params (list :uid uid :angle angle :bend-rad rad
+                                                  :params (host-read-logical-table-row uid :row row :units :internal))))
+(defun built-volume (name)
+  (let ((part (host-pathname-to-obj name)))
+    (if part (host-inq-part-volume part) 0)))
+)LISP";
+
+class RuleRefusalWays : public test::MainDialog {
+ protected:
+  void SetUp() override {
+    load_helpers(kHelpers);
+    step("(kro-set-check-design-rules t)");
+    step("(kro-set-check-design-rules t :user t)");
+  }
+  void TearDown() override {
+    runtime().reset();
+    step("(host-set-user-units :length :mm)");
+    MainDialog::TearDown();
+  }
+  // Every error and warning the last input gave, one a line.
+  static std::string told() {
+    std::string all;
+    for (const host::Message& m : host::message_log().entries())
+      if (m.kind == host::MessageKind::error || m.kind == host::MessageKind::warning) all += m.text + "\n";
+    return all;
+  }
+  // A line typed as a person types it: what it was told.
+  static std::string typed(const std::string& line) {
+    host::message_log().clear();
+    runtime().feed(line);
+    return told();
+  }
+  // Whether the dialog takes the radius and Build builds the cable at it.
+  static bool dialog_builds(const std::string& radius) {
+    return typed(":bend_rad " + radius).empty() && typed(":build_cbl").empty();
+  }
+};
+
+// The radius named "at most" in a refusal, as printed; "" where none is.
+std::string named_limit(const std::string& refusal) {
+  static const std::regex at_most("radius (?:of )?at most ([0-9.]+)");
+  std::smatch m;
+  return std::regex_search(refusal, m, at_most) ? m[1].str() : std::string();
+}
+
+// One last printed place above a limit as printed.
+std::string place_above(const std::string& limit) {
+  const std::size_t dot = limit.find('.');
+  const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", places, std::stod(limit) + std::pow(10.0, -places));
+  return text;
+}
+
+std::string radius_text(double r) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", r);
+  return text;
+}
+
+// The limit builds as printed, one place above it does not, nor do a few
+// radii between it and the radius refused.
+// (The bend words' limits between straight segments, named by Build and a
+// caller's build, are measured without the fillet's tolerance: one place
+// above them is not tried, strict false.)
+void expect_the_limit(const std::string& limit, double refused, const std::function<bool(const std::string&)>& builds,
+                      const std::string& door, bool strict = true) {
+  SCOPED_TRACE(door + ", at most " + limit);
+  EXPECT_TRUE(builds(limit)) << "the limit named does not build";
+  if (strict) {
+    EXPECT_FALSE(builds(place_above(limit))) << "one place above the limit builds";
+  }
+  const double above = std::stod(place_above(limit));
+  for (int k = 1; k <= 3; ++k) {
+    const double r = above + (refused - above) * k / 4;
+    EXPECT_FALSE(builds(radius_text(r))) << "a radius above the limit builds: " << r;
+  }
+}
+
+gp_XYZ along(double heading, double climb) {
+  return gp_XYZ(std::cos(heading) * std::cos(climb), std::sin(heading) * std::cos(climb), std::sin(climb));
+}
+
+std::string xyz(const gp_XYZ& p) {
+  char text[128];
+  std::snprintf(text, sizeof text, "(%.6f %.6f %.6f)", p.X(), p.Y(), p.Z());
+  return text;
+}
+
+struct RandomPath {
+  std::string what, rows;
+  const char* uid;
+  int size_row;
+  double angle;
+};
+
+// Random paths: straight segments 60 to 200 long turning 30 to 150 degrees,
+// planar or climbing into space, half with an arc or a spline between two
+// of their straights; round, and flat at a random profile angle.
+std::vector<RandomPath> random_paths(int count) {
+  std::mt19937 rng(105);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(rng); };
+  std::vector<RandomPath> paths;
+  for (int k = 0; k < count; ++k) {
+    const bool spatial = k % 2 == 1, flat = k % 3 == 2, curve = k % 4 >= 2, spline = k % 4 == 3;
+    std::vector<std::string> rows{xyz(gp_XYZ(0, 0, 0))};
+    gp_XYZ at(0, 0, 0);
+    double heading = 0, climb = 0;
+    const int straights = 3 + k % 2;
+    for (int s = 0; s < straights; ++s) {
+      at += along(heading, climb) * between(60, 200);
+      rows.push_back(xyz(at));
+      const double turn = (unit(rng) < 0.5 ? -1 : 1) * between(30, 150) * M_PI / 180;
+      if (curve && s == 1) {
+        // A curve turning on from here: its middle and end on a circle of
+        // radius 40 to 80 (a spline a hair off it).
+        const double r = between(40, 80), sweep = between(40, 100) * M_PI / 180, side = turn < 0 ? -1 : 1;
+        const gp_XYZ centre = at + along(heading + side * M_PI / 2, 0) * r;
+        const auto on = [&](double a, double bulge) {
+          return centre + along(heading - side * M_PI / 2 + side * a, 0) * (r * (1 + bulge));
+        };
+        const gp_XYZ end = on(sweep, 0);
+        rows.push_back(spline ? "(:spline (" + xyz(on(sweep / 3, 0.02)) + " " + xyz(on(2 * sweep / 3, -0.02)) + ") " +
+                                    xyz(end) + ")"
+                              : "(:arc " + xyz(on(sweep / 2, 0)) + " " + xyz(end) + ")");
+        at = end;
+        heading += side * sweep;
+      }
+      heading += turn;
+      if (spatial) climb = between(-0.6, 0.6);
+    }
+    std::string all = "(";
+    for (const std::string& r : rows) all += r + " ";
+    all.back() = ')';
+    char what[128];
+    std::snprintf(what, sizeof what, "%s %s %s", spatial ? "spatial" : "planar",
+                  spline ? "spline" : (curve ? "arc" : "straight"), flat ? "flat" : "round");
+    paths.push_back({what, all, flat ? "Flat" : "Round", flat ? 0 : 1, flat ? between(0, M_PI) : 0});
+  }
+  return paths;
+}
+
+// At each door, every limit named is proven: the bend radius field the
+// design rules refuse (and its switch named only where the radius typed
+// builds with the rules off), Build with the rules off, and a caller's
+// build; the issue's paths first, then random ones.
+TEST_F(RuleRefusalWays, EveryLimitNamedAtEachDoorBuildsAndNoWiderRadiusDoes) {
+  std::vector<RandomPath> paths = {
+      {"a Z whose middle segment takes two bends", "((0 0 0) (100 0 0) (100 100 0) (200 100 0))", "Round", 1, 0},
+      {"a line, a spline and a line", "((0 0 0) (100 0 0) (:spline ((150 30 0)) (200 0 0)) (200 150 0))", "Round", 1,
+       0},
+      {"a flat Z", "((0 0 0) (100 0 0) (100 100 0) (200 100 0))", "Flat", 0, M_PI / 2},
+  };
+  for (RandomPath& p : random_paths(8)) paths.push_back(p);
+  int n = 0, limits = 0;
+  for (const RandomPath& path : paths) {
+    SCOPED_TRACE(path.what + ": " + path.rows);
+    char angle[32];
+    std::snprintf(angle, sizeof angle, "%.17g", path.angle);
+    const auto caller_builds = [&](const std::string& radius) {
+      const std::string name = "\"/p" + std::to_string(n++) + "\"";
+      host::message_log().clear();
+      const bool built = run("(build-along " + name + " '" + path.rows + " " + radius + " \"" + path.uid + "\" " +
+                             std::to_string(path.size_row) + " " + angle + ")") != "NIL";
+      return built && told().empty();
+    };
+    const std::string name = "/p" + std::to_string(n);
+    // A random path that passes through itself builds at no radius.
+    if (!caller_builds("8")) {
+      EXPECT_GE(&path - paths.data(), 3) << told();
+      continue;
+    }
+    const auto open = [&] {
+      runtime().reset();
+      root_current();
+      runtime().feed("rigid_cable :cable_part \"" + name + "\"");
+      host::message_log().clear();
+    };
+    const double refused = 300;
+    // Beside a curve the limits Build and the preview name are the bend
+    // advice's, not tried here: only the field's own, where the rules
+    // refuse the radius.
+    const bool straight = path.rows.find(':') == std::string::npos;
+    // The bend radius field with the rules on.
+    open();
+    const std::string refusal = typed(":bend_rad 300");
+    ASSERT_NE(refusal, "") << "300 was taken";
+    const bool by_rules = refusal.find("was not taken") != std::string::npos;
+    if (const std::string limit = named_limit(refusal); !limit.empty() && (straight || by_rules)) {
+      ++limits;
+      expect_the_limit(limit, refused, dialog_builds, "the bend radius field: " + refusal, by_rules);
+    }
+    if (refusal.find(":check_rules :off") != std::string::npos) {
+      open();
+      typed(":bend_rad 300");
+      EXPECT_EQ(typed(":check_rules :off"), "");
+      EXPECT_TRUE(dialog_builds("300")) << "the switch named does not build 300: " << refusal;
+    }
+    runtime().reset();
+    if (!straight) continue;
+    // Build with the rules off.
+    open();
+    typed(":check_rules :off");
+    typed(":bend_rad 300");
+    if (const std::string build = typed(":build_cbl"); !build.empty()) {
+      if (const std::string limit = named_limit(build); !limit.empty()) {
+        ++limits;
+        expect_the_limit(limit, refused, dialog_builds, "Build: " + build, false);
+      }
+    }
+    runtime().reset();
+    // A caller's build (it keeps no design rule; its words name them while
+    // they are on, so they are off here).
+    step("(kro-set-check-design-rules nil :user t)");
+    if (!caller_builds("300")) {
+      const std::string build = told();
+      if (const std::string limit = named_limit(build); !limit.empty()) {
+        ++limits;
+        expect_the_limit(limit, refused, caller_builds, "a caller's build: " + build, false);
+      }
+    }
+    step("(kro-set-check-design-rules t :user t)");
+  }
+  EXPECT_GE(limits, 10);
+}
+
+// A radius the design rules refuse leaves the cable as it was: Build names
+// the cause and the limit it named before, and the limit builds (in mm and
+// in inches).
+TEST_F(RuleRefusalWays, ARefusedRadiusLeavesBuildNamingTheLimitThatBuilds) {
+  for (const bool inches : {false, true}) {
+    SCOPED_TRACE(inches ? "inches" : "mm");
+    step(inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    const char* path =
+        inches ? ":bend_rad 7.874 0,0,0 9.8425,0,0 9.8425,2.3622,0" : ":bend_rad 200 0,0,0 250,0,0 250,60,0";
+    runtime().reset();
+    root_current();
+    host::message_log().clear();
+    runtime().feed(std::string("rigid_cable \"/m1\" ") + path);
+    const std::string before = typed(":build_cbl");
+    ASSERT_NE(named_limit(before), "") << before;
+    EXPECT_NE(typed(inches ? ":bend_rad 2.3622" : ":bend_rad 60"), "");
+    const std::string after = typed(":build_cbl");
+    EXPECT_EQ(after, before);
+    const std::string limit = named_limit(after);
+    EXPECT_TRUE(dialog_builds(limit)) << after;
+    if (!inches) {
+      EXPECT_EQ(limit, "30");
+      EXPECT_NEAR(number("(built-volume \"/m1\")"), 8400.98, 0.01);
+    }
+    runtime().reset();
+    step("(let ((o (host-pathname-to-obj \"/m1\"))) (when o (delete_3d o)))");
+  }
+}
+
+// The refusal of a radius the rules refuse, as a person reads it: the
+// limit that builds, and the rules' switch only where the radius typed
+// builds with the rules off.
+TEST_F(RuleRefusalWays, TheWaysOnNamedAreThoseThatBuild) {
+  const std::string rule = "The minimum straight distance between bends (30) has been violated at segment 1. ";
+  runtime().feed("rigid_cable \"/d1\" 0,0,0 100,0,0 100,100,0 200,100,0");
+  EXPECT_EQ(typed(":bend_rad 100"), rule +
+                                        "The bend radius 100 was not taken: type a radius of at most 35 (the largest "
+                                        "that keeps the design rules and builds here)\n");
+  EXPECT_TRUE(dialog_builds("35"));
+  EXPECT_NEAR(number("(built-volume \"/d1\")"), 7632.8188, 0.001);
+  runtime().reset();
+  // A row's own radius in the point editor: the bend at point 2 beside
+  // point 3's of 30 on the middle segment 100 long keeps the straight of 30
+  // up to 40 (a bend its segment has no room for leaves it whole, which the
+  // rules pass).
+  root_current();
+  runtime().feed("rigid_cable \"/d2\" 0,0,0 100,0,0 100,100,0 200,100,0 :cable_points :enable-multi-rad");
+  step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))");
+  runtime().feed(":call_edit_point");
+  const std::string row = typed(":bend_edit_rad 100");
+  EXPECT_NE(row.find("The radius 100 of point 2 was not taken: type a radius of at most 40 (the largest that keeps "
+                     "the design rules and builds here)\n"),
+            std::string::npos)
+      << row;
+  EXPECT_NE(typed(":bend_edit_rad 40.0001"), "");
+  EXPECT_EQ(typed(":bend_edit_rad 40 :accept_it"), "");
+  EXPECT_EQ(typed(":build_cbl"), "");
+  runtime().reset();
+  // Where the radius typed builds with the rules off, the switch is named.
+  root_current();
+  runtime().feed("rigid_cable \"/l1\" 0,0,0 200,0,0 200,200,0");
+  EXPECT_EQ(typed(":bend_rad 180"),
+            rule +
+                "The bend radius 180 was not taken: type a radius of at most 170 (the largest that keeps the "
+                "design rules and builds here), or :check_rules :off to stop checking the design rules, then "
+                ":bend_rad 180\n");
+  EXPECT_EQ(typed(":check_rules :off"), "");
+  EXPECT_TRUE(dialog_builds("180"));
+  runtime().reset();
+}
+
+}  // namespace
