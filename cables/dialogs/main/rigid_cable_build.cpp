@@ -578,15 +578,20 @@ std::string cable_not_kept(DialogRun& run, const std::string& ended, LAOBJ* held
     lisp::Ref cable(kcall("FIND-KRO-CABLE-OBJ", {part}));
     if (is_sel_item(cable)) part = cable;
   }
+  // A part holding a cable's record: what was not built are changes to it.
+  // An empty part holds none: the points placed on it are a new cable's.
+  const bool stored = is_sel_item(part) && frame::truthy(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}));
+  lisp::Ref path(is_sel_item(part) ? host_call("HOST-INQ-OBJ-PATHNAME", {part}) : part.get());
   if (is_sel_item(part)) {
-    LAOBJ* path = host_call("HOST-INQ-OBJ-PATHNAME", {part});
-    const std::string name = lisp::is_string(path) ? lisp::to_utf8(path) : "the cable";
+    const std::string name = lisp::is_string(path) ? lisp::to_utf8(path.get()) : "the cable";
     const std::string stays = ": " + name + " stays as it was";
     if (!unbuilt) return ended + fields + " for " + name + were + " not kept" + stays;
-    const std::string changes = "the changes to " + name + " that were not built were not kept";
-    return ended + changes + (fields.empty() ? std::string() : ", nor " + fields) + stays;
+    if (stored) {
+      const std::string changes = "the changes to " + name + " that were not built were not kept";
+      return ended + changes + (fields.empty() ? std::string() : ", nor " + fields) + stays;
+    }
   }
-  const std::string named = lisp::is_string(part) ? lisp::to_utf8(part.get()) : "";
+  const std::string named = lisp::is_string(path) ? lisp::to_utf8(path.get()) : "";
   const std::string name = named.find_first_not_of(" \t") == std::string::npos ? "" : " " + named;
   if (!unbuilt) return ended + fields + " for the cable" + name + were + " not kept";
   // What the cable not built held, each named: its points, each entry of

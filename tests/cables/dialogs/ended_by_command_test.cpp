@@ -444,6 +444,52 @@ TEST_F(EndedByCommand, ACableHeldUnbuiltIsNamedWhenAnotherPartIsTaken) {
   }
 }
 
+// An empty part holds no cable: the points placed on it are a new cable's,
+// and every ending names them so (never as changes to a cable); the part
+// stays, empty. A cable opened and changed is still named by its changes.
+TEST_F(EndedByCommand, PointsPlacedOnAnEmptyPartAreANewCablesAtEveryEnding) {
+  type({"rigid_cable \"/g1\" 0,0,0 200,0,0 200,200,0 complete", kRootCurrent, "(create_part :name \"gempty\")",
+        kRootCurrent});
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  const std::string new_cable = "the cable /gempty was not built: its 2 points and component 1 (clip) were not kept";
+  const std::string changes = "the changes to /g1 that were not built were not kept: /g1 stays as it was";
+  struct Case {
+    const char* what;
+    const char* part;    // the part opened
+    const char* points;  // typed on it
+    const char* ending;
+    std::string said;  // message or error, the ending's
+  };
+  const Case cases[] = {
+      {"a command", "/gempty", "0,0,0 300,0,0", "KRO_SETTINGS",
+       "The cable dialog was ended by KRO_SETTINGS, and " + new_cable},
+      {"the cable command", "/gempty", "0,0,0 300,0,0", "rigid_cable",
+       "The cable dialog was ended by rigid_cable, and " + new_cable},
+      {"another part taken", "/gempty", "0,0,0 300,0,0", ":cable_part \"/g1\"",
+       "Another cable part was taken, and " + new_cable},
+      {"a cable, a command", "/g1", "200,400,0", "KRO_SETTINGS",
+       "The cable dialog was ended by KRO_SETTINGS, and " + changes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = digest();
+    type({std::string("rigid_cable ") + q(c.part) + " " + c.points,
+          ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 50 "
+          ":accept"});
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    host::message_log().clear();
+    runtime().feed(c.ending);
+    std::vector<std::string> said = messages();
+    for (const std::string& e : errors()) said.push_back(e);
+    EXPECT_EQ(said, std::vector<std::string>{c.said});
+    runtime().reset();
+    EXPECT_EQ(digest(), before);
+    EXPECT_EQ(run("(list (stored-rows \"/g1\") (stored-rows \"/gempty\"))"), "(3 0)");
+    root_current();
+    host::message_log().clear();
+  }
+}
+
 // Another cable part taken returns the model to where the dialog began: a
 // curve exported since is named as it goes, once, and the new cable opens.
 TEST_F(EndedByCommand, ACurveExportedIsNamedWhenAnotherCableIsTaken) {
