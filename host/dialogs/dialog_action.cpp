@@ -411,8 +411,16 @@ Next DialogAction::end(bool positive) {
     out.delivered = true;
     out.result = decl_->kind == DialogKind::subaction ? lisp::list({exit, value.get()}) : value.get();
   } else {
+    // Ended by an option of the dialog that runs it (an input of its exit
+    // state), a sub-dialog is cancelled as a new command cancels it, and
+    // says first, in the same words, what it held that is not kept; the
+    // dialog that runs it then takes the option.
+    const std::string lost = decl_->kind == DialogKind::subaction && !the_exit_state_input_.empty()
+                                 ? lost_when_ended(the_exit_state_input_)
+                                 : std::string();
     lisp::Ref value = decl_->cancel_action ? decl_->cancel_action(*this) : lisp::Ref();
     if (decl_->cleanup) decl_->cleanup(*this);
+    if (!lost.empty()) message_log().add(MessageKind::message, lost);
     out.delivered = true;
     if (decl_->kind == DialogKind::subaction)
       out.result = decl_->cancel_action ? lisp::list({exit, value.get()}) : lisp::list({exit});

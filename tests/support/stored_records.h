@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -72,6 +73,28 @@ inline constexpr const char* kShapesWithoutBendRadii = R"LISP(
   :displaycolumns '(:width :height) :types '(:length :length :length) :units '(:mm :mm :mm)
   :contents '((10 2 15) (30 3 25)))
 )LISP";
+
+// Taking another cable part (or the same one again) while the dialog holds a
+// cable not built names that cable as it drops it, before the part taken
+// says a word of its opening: that message, taken out of shown, so that
+// shown holds the opening's own messages ("" where the taking said none).
+inline std::string taking_said(std::vector<std::string>& shown) {
+  for (auto it = shown.begin(); it != shown.end(); ++it)
+    if (it->rfind("Another cable part was taken, and ", 0) == 0 ||
+        it->rfind("The cable part was taken again, and ", 0) == 0) {
+      std::string said = std::move(*it);
+      shown.erase(it);
+      return said;
+    }
+  return {};
+}
+
+// What taking another cable part says of a new cable typed with its points
+// and not built.
+inline std::string new_cable_dropped(const std::string& name, int points) {
+  return "Another cable part was taken, and the cable " + name + " was not built: its " + std::to_string(points) +
+         " points were not kept";
+}
 
 // A form with NAME standing for the cable's name (quoted in the form).
 inline std::string with_name(std::string form, const std::string& name) {

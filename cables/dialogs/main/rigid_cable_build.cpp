@@ -565,7 +565,7 @@ namespace {
 // changed after its build, entries declined) loses nothing the ending does
 // not keep. A cable is named by its record's part (an assembly, never its
 // cable member).
-std::string cable_not_kept(DialogRun& run, const std::string& ended) {
+std::string cable_not_kept(DialogRun& run, const std::string& ended, LAOBJ* held) {
   const long long rows = table_rows();
   const bool unbuilt =
       rows > 0 && frame::truthy(get_cable_var(kw("NEED_BUILD"))) && !holds_as_kept(run) && !nothing_unbuilt(run);
@@ -573,20 +573,25 @@ std::string cable_not_kept(DialogRun& run, const std::string& ended) {
   if (!unbuilt && typed.empty()) return {};
   const std::string fields = typed.empty() ? std::string() : "the " + listed(typed) + " typed";
   const std::string were = typed.size() == 1 ? " was" : " were";
-  lisp::Ref part(run.get("cable_part"));
+  lisp::Ref part(held);
   if (is_sel_item(part)) {
     lisp::Ref cable(kcall("FIND-KRO-CABLE-OBJ", {part}));
     if (is_sel_item(cable)) part = cable;
   }
+  // A part holding a cable's record: what was not built are changes to it.
+  // An empty part holds none: the points placed on it are a new cable's.
+  const bool stored = is_sel_item(part) && frame::truthy(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}));
+  lisp::Ref path(is_sel_item(part) ? host_call("HOST-INQ-OBJ-PATHNAME", {part}) : part.get());
   if (is_sel_item(part)) {
-    LAOBJ* path = host_call("HOST-INQ-OBJ-PATHNAME", {part});
-    const std::string name = lisp::is_string(path) ? lisp::to_utf8(path) : "the cable";
+    const std::string name = lisp::is_string(path) ? lisp::to_utf8(path.get()) : "the cable";
     const std::string stays = ": " + name + " stays as it was";
     if (!unbuilt) return ended + fields + " for " + name + were + " not kept" + stays;
-    const std::string changes = "the changes to " + name + " that were not built were not kept";
-    return ended + changes + (fields.empty() ? std::string() : ", nor " + fields) + stays;
+    if (stored) {
+      const std::string changes = "the changes to " + name + " that were not built were not kept";
+      return ended + changes + (fields.empty() ? std::string() : ", nor " + fields) + stays;
+    }
   }
-  const std::string named = lisp::is_string(part) ? lisp::to_utf8(part.get()) : "";
+  const std::string named = lisp::is_string(path) ? lisp::to_utf8(path.get()) : "";
   const std::string name = named.find_first_not_of(" \t") == std::string::npos ? "" : " " + named;
   if (!unbuilt) return ended + fields + " for the cable" + name + were + " not kept";
   // What the cable not built held, each named: its points, each entry of
@@ -613,10 +618,27 @@ void note_fields_kept(DialogRun& run) {
 
 std::string ended_by_command(DialogRun& run, const std::string& command) {
   const std::string ended = "The cable dialog was ended by " + command + ", and ";
-  const std::string cable = cable_not_kept(run, ended);
+  const std::string cable = cable_not_kept(run, ended, run.get("cable_part"));
   const std::string exported = exports_taken_back(run);
   if (exported.empty()) return cable;
   return cable.empty() ? ended + exported : cable + "; " + exported;
+}
+
+std::string lost_to_part_taken(DialogRun& run, LAOBJ* taken, const std::string& ended) {
+  lisp::Ref part(taken);
+  // A new name raised the question whose answer kept or cleared the data.
+  if (!is_sel_item(part)) return {};
+  if (lisp::Ref cable(kcall("FIND-KRO-CABLE-OBJ", {part})); is_sel_item(cable)) part = cable;
+  // The taking reads the part's record, or starts it anew: an empty part
+  // takes what the dialog holds where the data are kept for new cables.
+  const bool has_data = frame::truthy(kcall("GET-KRO-CABLE-ATTR", {part, kw("XFORM"), lisp::nil()}));
+  const bool carried =
+      frame::truthy(kcall("SAME-KRO-CABLE-PART", {part})) || frame::truthy(kvalue("*KRO-USE-PREVIOUS-CABLEDATA*"));
+  if (!has_data && carried) return {};
+  // The cable held until now: its part, or the name a new one was given.
+  lisp::Ref held(kcall("GET-KRO-CABLE-VAR-PART"));
+  if (!is_sel_item(held)) held = lisp::Ref(kcall("GET-KRO-CABLE-VAR-PART", {kw("RETURN-NAME"), lisp::t()}));
+  return cable_not_kept(run, ended, held);
 }
 
 void shared_cleanup(DialogRun& run) {

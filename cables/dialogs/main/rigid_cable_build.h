@@ -82,6 +82,14 @@ void note_fields_kept(DialogRun& run);
 // the ending takes back with the part the export made; empty when nothing
 // is lost.
 std::string ended_by_command(DialogRun& run, const std::string& command);
+// Another cable part taken (taken, as the field now holds it), where the
+// dialog held a cable not built as its points and values stand: what the
+// taking drops of it, in the words of an ending that begins with ended
+// (its points, or the changes to a built one, and the fields OK alone
+// stores that were typed); empty where nothing is lost, and where the
+// taken part carries on with what the dialog holds (an empty part while
+// the data are kept for new cables; a new name, whose question is asked).
+std::string lost_to_part_taken(DialogRun& run, LAOBJ* taken, const std::string& ended);
 // The curves exported since the run's checkpoint, which a return to it
 // takes back, in words: "the part /x3 made by an export was removed" (a
 // part deleted since is not named); empty when there are none.

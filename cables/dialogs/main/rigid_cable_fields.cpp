@@ -347,14 +347,24 @@ void after_cable_part(DialogRun& run) {
       return;
     }
   }
-  // Another cable is taken where the dialog began or last built: a curve
-  // exported since goes with what was not built, and is named.
+  // Another cable is taken where the dialog began or last built: the cable
+  // held until now, where its points or changes were not built, and a curve
+  // exported since go with what was not built, and are named.
+  LAOBJ* taken = run.get("cable_part");
+  LAOBJ* held = kcall("GET-KRO-CABLE-VAR-PART");
+  const auto path_of = [](LAOBJ* part) {
+    LAOBJ* cable = kcall("FIND-KRO-CABLE-OBJ", {part});
+    return host_call("HOST-INQ-OBJ-PATHNAME", {is_sel_item(cable) ? cable : part});
+  };
+  const bool again = is_sel_item(taken) && is_sel_item(held) && lisp::equal(path_of(taken), path_of(held));
+  const std::string ended = again ? "The cable part was taken again, and " : "Another cable part was taken, and ";
+  const std::string lost = lost_to_part_taken(run, taken, ended);
   const std::string exported = exports_taken_back(run);
   undo_cable_state(run);
-  if (!exported.empty()) {
-    run.set_local("curves-exported", lisp::nil());
-    std::string said = "Another cable part was taken, and " + exported +
-                       ": the model went back to where the dialog began or last built";
+  if (!exported.empty()) run.set_local("curves-exported", lisp::nil());
+  if (!lost.empty() || !exported.empty()) {
+    std::string said = lost.empty() ? ended + exported : exported.empty() ? lost : lost + "; " + exported;
+    if (!exported.empty()) said += ": the model went back to where the dialog began or last built";
     show_error(lisp::string(said));
   }
   LAOBJ* value = run.get("cable_part");

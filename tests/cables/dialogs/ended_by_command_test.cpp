@@ -383,6 +383,113 @@ TEST_F(EndedByCommand, PointsKeptForANewNameAreNamedByEveryEnding) {
   }
 }
 
+// Another cable part taken (or the same one taken again) reads its record,
+// or starts it anew: the cable the dialog held until then, where its points
+// or changes were not built, is named as it goes; nothing is said where
+// nothing was held unbuilt, or where the part taken carries on with what
+// the dialog holds (an empty part, while the data are kept for new
+// cables). The cables built stand as they were.
+TEST_F(EndedByCommand, ACableHeldUnbuiltIsNamedWhenAnotherPartIsTaken) {
+  type({"rigid_cable \"/h1\" 0,0,0 200,0,0 200,200,0 complete", kRootCurrent,
+        "rigid_cable \"/h2\" 0,0,0 100,0,0 complete", kRootCurrent, "(create_part :name \"hempty\")", kRootCurrent});
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  struct Case {
+    const char* what;
+    std::vector<std::string> held;  // typed, then the part is taken
+    const char* taken;
+    std::string said;  // "" nothing
+    long long rows;    // the table's rows after
+  };
+  const std::string other = "Another cable part was taken, and ";
+  const Case cases[] = {
+      {"a new cable's points, a cable taken",
+       {"rigid_cable \"/hx\" 0,0,0 300,0,0"},
+       "/h1",
+       other + "the cable /hx was not built: its 2 points were not kept",
+       3},
+      {"a cable opened and changed, taken again",
+       {"rigid_cable \"/h1\"", ":points 300,300,0"},
+       "/h1",
+       "The cable part was taken again, and the changes to /h1 that were not built were not kept: /h1 stays as it was",
+       3},
+      {"a cable opened and changed, another taken",
+       {"rigid_cable \"/h1\"", ":points 300,300,0"},
+       "/h2",
+       other + "the changes to /h1 that were not built were not kept: /h1 stays as it was",
+       2},
+      {"a cable opened, nothing changed, another taken", {"rigid_cable \"/h1\""}, "/h2", "", 2},
+      {"a new cable's points, an empty part taken, the data kept",
+       {"rigid_cable \"/hy\" 0,0,0 300,0,0"},
+       "/hempty",
+       "",
+       2},
+      {"a new cable's points, an empty part taken, the data cleared",
+       {"(setq *kro-use-previous-cabledata* nil)", "rigid_cable \"/hz\" 0,0,0 300,0,0"},
+       "/hempty",
+       other + "the cable /hz was not built: its 2 points were not kept",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host::message_log().clear();
+    type(c.held);
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    runtime().feed(":cable_part " + q(c.taken));
+    EXPECT_EQ(errors(), c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said});
+    EXPECT_EQ(run("(kro-num-table-rows)"), std::to_string(c.rows));
+    EXPECT_EQ(run("(list (stored-rows \"/h1\") (stored-rows \"/h2\"))"), "(3 2)");
+    runtime().reset();
+    step("(setq *kro-use-previous-cabledata* t)");
+    root_current();
+  }
+}
+
+// An empty part holds no cable: the points placed on it are a new cable's,
+// and every ending names them so (never as changes to a cable); the part
+// stays, empty. A cable opened and changed is still named by its changes.
+TEST_F(EndedByCommand, PointsPlacedOnAnEmptyPartAreANewCablesAtEveryEnding) {
+  type({"rigid_cable \"/g1\" 0,0,0 200,0,0 200,200,0 complete", kRootCurrent, "(create_part :name \"gempty\")",
+        kRootCurrent});
+  ASSERT_TRUE(errors().empty()) << errors().front();
+  const std::string new_cable = "the cable /gempty was not built: its 2 points and component 1 (clip) were not kept";
+  const std::string changes = "the changes to /g1 that were not built were not kept: /g1 stays as it was";
+  struct Case {
+    const char* what;
+    const char* part;    // the part opened
+    const char* points;  // typed on it
+    const char* ending;
+    std::string said;  // message or error, the ending's
+  };
+  const Case cases[] = {
+      {"a command", "/gempty", "0,0,0 300,0,0", "KRO_SETTINGS",
+       "The cable dialog was ended by KRO_SETTINGS, and " + new_cable},
+      {"the cable command", "/gempty", "0,0,0 300,0,0", "rigid_cable",
+       "The cable dialog was ended by rigid_cable, and " + new_cable},
+      {"another part taken", "/gempty", "0,0,0 300,0,0", ":cable_part \"/g1\"",
+       "Another cable part was taken, and " + new_cable},
+      {"a cable, a command", "/g1", "200,400,0", "KRO_SETTINGS",
+       "The cable dialog was ended by KRO_SETTINGS, and " + changes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = digest();
+    type({std::string("rigid_cable ") + q(c.part) + " " + c.points,
+          ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance :comp_distance 50 "
+          ":accept"});
+    ASSERT_TRUE(errors().empty()) << errors().front();
+    host::message_log().clear();
+    runtime().feed(c.ending);
+    std::vector<std::string> said = messages();
+    for (const std::string& e : errors()) said.push_back(e);
+    EXPECT_EQ(said, std::vector<std::string>{c.said});
+    runtime().reset();
+    EXPECT_EQ(digest(), before);
+    EXPECT_EQ(run("(list (stored-rows \"/g1\") (stored-rows \"/gempty\"))"), "(3 0)");
+    root_current();
+    host::message_log().clear();
+  }
+}
+
 // Another cable part taken returns the model to where the dialog began: a
 // curve exported since is named as it goes, once, and the new cable opens.
 TEST_F(EndedByCommand, ACurveExportedIsNamedWhenAnotherCableIsTaken) {

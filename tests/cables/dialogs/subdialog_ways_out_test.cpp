@@ -286,3 +286,73 @@ TEST_F(SubdialogWaysOut, TheComponentDialogsActionIsAnsweredWithAWayOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cable option typed in a dialog the cable dialog runs ends it without
+// its changes: what it held is named first, in the words it gives when a
+// command ends it, and then the cable dialog takes the option. The points
+// table and the components stay as before the dialog; a dialog holding
+// nothing says nothing.
+TEST_F(SubdialogWaysOut, ACableOptionThatEndsADialogNamesWhatItHeld) {
+  step("(wire \"w\" '((100 100 0) (250 100 0)))");
+  const std::string built = kBuilt;
+  const std::string spline =
+      "rigid_cable \"/s\" 0,0,0 100,0,0 100,100,0 :cable_points :spline-mode 160,150,0 200,100,0";
+  const std::string row = "|(modeler:click-rows \"KRO-POINTS-21-DT\" '(1))";
+  struct Case {
+    const char* what;
+    std::string setup;  // lines, separated by '|'
+    std::string held;   // typed in the dialog
+    std::string said;   // after "ended by OPTION, and " ("" nothing said)
+    const char* dialog;
+  };
+  const Case cases[] = {
+      {"a component entered", built,
+       ":comp_edit '(:action :add :row nil)|:comp_name \"clip\"|"
+       ":comp_dist_type :distance|:comp_distance 120",
+       "the component clip was not added", "component"},
+      {"a component being entered, none chosen", built, ":comp_edit '(:action :add :row nil) :comp_distance 30",
+       "the component being entered was not added", "component"},
+      {"a component dialog, nothing entered", built, ":comp_edit '(:action :add :row nil)", "", "component"},
+      {"the merge's rows", built, ":call_merge_points :start_row 2", "rows 2 to 5 were not merged", "Merge Curves"},
+      {"the export's rows", built, ":call_export_points :export_part \"exp\"", "rows 1 to 5 were not exported",
+       "Export Curve"},
+      {"an edge picked", built, ":call_import_points :import_curves pick 175,100,0 :accuracy",
+       "the edge picked was not imported", "Import Curve"},
+      {"an edge picked, its selection open", built, ":call_import_points :import_curves pick 175,100,0",
+       "the edge picked was not imported", "Import Curve"},
+      {"a point moved", built + row, ":call_edit_point :x_coor 120",
+       "the changes made in it to the points were not kept", "Edit Point"},
+      {"the point editor, nothing moved", built + row, ":call_edit_point", "", "Edit Point"},
+      {"an interpolation point moved", spline, "160,150,0|:x_coor 170",
+       "the changes made in it to the interpolation points were not kept", "Edit Interpolation Point"},
+  };
+  for (const Case& c : cases) {
+    for (const char* option : {":build_cbl", ":bend_rad"}) {
+      SCOPED_TRACE(std::string(c.what) + ": " + option);
+      runtime().reset();
+      step("(current_part \"/\")");
+      step("(let ((o (host-pathname-to-obj \"/s\"))) (when o (delete_3d o)))");
+      type(c.setup);
+      const std::string rows = run("(rows)");
+      const std::string comps = run("(kro-num-table-rows :table *kro-comps-table*)");
+      type(c.held);
+      ASSERT_NE(run("(oli::host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
+      host::message_log().clear();
+      runtime().feed(option);
+      const std::vector<std::string> messages = host::message_log().texts(host::MessageKind::message);
+      EXPECT_EQ(messages, c.said.empty()
+                              ? std::vector<std::string>{}
+                              : std::vector<std::string>{"The " + std::string(c.dialog) + " dialog was ended by " +
+                                                         option + ", and " + c.said});
+      EXPECT_EQ(run("(oli::host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
+      EXPECT_EQ(run("(rows)"), rows);
+      EXPECT_EQ(run("(kro-num-table-rows :table *kro-comps-table*)"), comps);
+      EXPECT_EQ(run("(host-pathname-to-obj \"/exp\")"), "NIL");
+    }
+  }
+  runtime().reset();
+}
+
+}  // namespace

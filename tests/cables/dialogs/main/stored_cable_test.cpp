@@ -71,10 +71,14 @@ class StoredCable : public test::SampleCatalogs {
     }
   }
   // Opening a cable of a refused size shows one message naming the
-  // refusal and the size kept (6 of the shape Round), and loads its points.
-  static void expect_opened_without_size(const std::string& name, const std::string& shape, const char* reason) {
+  // refusal and the size kept (6 of the shape Round), and loads its points;
+  // taken in the part field, the cable held before is named as it goes
+  // (taking: what is said of it, "" nothing).
+  static void expect_opened_without_size(const std::string& name, const std::string& shape, const char* reason,
+                                         const std::string& taking = "") {
     ASSERT_TRUE(running());
     std::vector<std::string> shown = errors();
+    EXPECT_EQ(test::taking_said(shown), taking);
     ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
     EXPECT_EQ(shown.front().rfind("The cable's stored size of the shape " + shape + " is refused and not applied. ", 0),
               0u)
@@ -117,7 +121,7 @@ TEST_F(StoredCable, ARefusedStoredSizeOpensWithoutItAndIsMended) {
     std::string stored = run("(stored-data \"" + name + "\")"), digest = run("(host-model-digest)");
 
     runtime().feed("rigid_cable \"" + typed + "\" 0,0,0 100,0,0 100,100,0 :cable_part \"" + name + "\"");
-    expect_opened_without_size(name, c.shape, c.reason);
+    expect_opened_without_size(name, c.shape, c.reason, test::new_cable_dropped(typed, 3));
     runtime().feed("cancel");
     EXPECT_FALSE(running());
     EXPECT_EQ(run("(stored-data \"" + name + "\")"), stored);
@@ -125,7 +129,7 @@ TEST_F(StoredCable, ARefusedStoredSizeOpensWithoutItAndIsMended) {
 
     host::message_log().clear();
     runtime().feed("rigid_cable \"" + typed + "\" 0,0,0 100,0,0 100,100,0 :cable_part \"" + name + "\"");
-    expect_opened_without_size(name, c.shape, c.reason);
+    expect_opened_without_size(name, c.shape, c.reason, test::new_cable_dropped(typed, 3));
     host::message_log().clear();
     runtime().feed("complete");
     EXPECT_FALSE(running());

@@ -108,8 +108,10 @@ TEST_F(StoredEntries, AnEarlyRecordOfAnUnregisteredShapeKeepsASizeTheDialogBuild
     host::message_log().clear();
     runtime().feed("rigid_cable \"/t\" 0,0,0 100,0,0 :cable_part " + q(name));
     ASSERT_TRUE(running());
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors().front(),
+    std::vector<std::string> shown = errors();
+    EXPECT_EQ(test::taking_said(shown), test::new_cable_dropped("/t", 2));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front(),
               "The cable's stored size of the shape Rigid-Cable-Diameters is refused and not applied. The shape "
               "Rigid-Cable-Diameters is not registered here, so no size of it can be drawn. The cable keeps the "
               "size 6 of the shape Round until you choose another: Build or OK builds it.");

@@ -258,6 +258,9 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
     runtime().feed("rigid_cable " + q(typed) + " 0,0,0 100,0,0 100,100,0 :cable_part " + q(name));
     ASSERT_TRUE(running());
     std::vector<std::string> shown = errors();
+    // The new cable goes where the part is taken; a part refused takes
+    // nothing, and the new cable stays.
+    EXPECT_EQ(test::taking_said(shown), d.outcome == Outcome::refused ? "" : test::new_cable_dropped(typed, 3));
     ASSERT_EQ(shown.size(), expected) << (shown.empty() ? "no message" : shown.back());
     expect_words(shown);
     if (!shown.empty()) {
@@ -318,6 +321,7 @@ void StoredRecord::open_damaged(const Damage& d, int n) {
     ASSERT_TRUE(running());
     shown = errors();
     const bool opened = d.outcome != Outcome::refused;
+    EXPECT_EQ(test::taking_said(shown), opened ? test::new_cable_dropped(typed + "b", 3) : "");
     ASSERT_EQ(shown.size(), expected + (opened ? 1 : 0)) << (shown.empty() ? "no message" : shown.back());
     if (!shown.empty()) {
       EXPECT_NE(shown.front().find(d.words), std::string::npos) << shown.front();
@@ -433,6 +437,7 @@ void StoredRecord::open_wrong_entry_value(const cables::stored_record::Key& k, c
   runtime().feed("rigid_cable " + q(typed) + " 0,0,0 100,0,0 100,100,0 :cable_part " + q(name));
   ASSERT_TRUE(running());
   std::vector<std::string> shown = errors();
+  const std::string taking = test::taking_said(shown);
   ASSERT_LE(shown.size(), 1u) << shown.back();
   // Only a colour, an angle or the other kind's distance may be left out;
   // the other kind's distance is not read, so a number out of its range
@@ -443,6 +448,9 @@ void StoredRecord::open_wrong_entry_value(const cables::stored_record::Key& k, c
   }
   expect_words(shown);
   std::string said = shown.empty() ? "" : shown.front();
+  // The new cable goes where the part is taken; a part refused takes
+  // nothing, and the new cable stays.
+  EXPECT_EQ(taking, said.rfind("The cable cannot be ", 0) == 0 ? "" : test::new_cable_dropped(typed, 3));
   host::message_log().clear();
   if (said.rfind("The cable cannot be ", 0) == 0) {
     runtime().feed("complete");
@@ -485,12 +493,16 @@ void StoredRecord::open_wrong_value(const cables::stored_record::Key& k, const s
   runtime().feed("rigid_cable " + q(typed) + " 0,0,0 100,0,0 100,100,0 :cable_part " + q(name));
   ASSERT_TRUE(running());
   std::vector<std::string> shown = errors();
+  const std::string taking = test::taking_said(shown);
   ASSERT_LE(shown.size(), 1u) << shown.back();
   if (!value.empty()) {
     ASSERT_EQ(shown.size(), 1u) << "no message";
   }
   expect_words(shown);
   std::string said = shown.empty() ? "" : shown.front();
+  // The new cable goes where the part is taken; a part refused takes
+  // nothing, and the new cable stays.
+  EXPECT_EQ(taking, said.rfind("The cable cannot be ", 0) == 0 ? "" : test::new_cable_dropped(typed, 3));
   host::message_log().clear();
   runtime().feed("complete");
   if (said.rfind("The cable cannot be ", 0) == 0) {
@@ -626,6 +638,9 @@ void StoredRecord::open_damaged_entry(const EntryDamage& d, int n) {
   runtime().feed("rigid_cable " + q(typed) + " 0,0,0 100,0,0 100,100,0 :cable_part " + q(name));
   ASSERT_TRUE(running());
   shown = errors();
+  // The new cable goes where the part is taken; a part refused takes
+  // nothing, and the new cable stays.
+  EXPECT_EQ(test::taking_said(shown), d.outcome == Outcome::refused ? "" : test::new_cable_dropped(typed, 3));
   ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "no message" : shown.back());
   expect_words(shown);
   EXPECT_NE(shown.front().find(d.words), std::string::npos) << shown.front();
@@ -886,9 +901,11 @@ TEST_F(StoredRecord, AStoredSizeIsDrawnThroughTheShapesFunction) {
   host::message_log().clear();
   runtime().feed("rigid_cable \"/t\" 0,0,0 100,0,0 100,100,0 :cable_part \"/f\"");
   ASSERT_TRUE(running());
-  ASSERT_EQ(errors().size(), 1u);
-  EXPECT_EQ(errors().front().rfind("The cable's stored size of the shape Flat is refused and not applied.", 0), 0u)
-      << errors().front();
+  std::vector<std::string> shown = errors();
+  EXPECT_EQ(test::taking_said(shown), test::new_cable_dropped("/t", 3));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown.front().rfind("The cable's stored size of the shape Flat is refused and not applied.", 0), 0u)
+      << shown.front();
   EXPECT_EQ(field("cable_dia_vals"), "\"10 2\"");
   host::message_log().clear();
   runtime().feed("cancel");

@@ -142,12 +142,15 @@ TEST_F(StoredSolid, AnOpeningIsSaidOnceWhenTheCableIsNamedAgain) {
     const char* typed;
     int said;  // how many times the opening is said
     const char* size;
+    const char* taking;  // what naming it again says of the change it drops ("" nothing)
   };
   const Case cases[] = {
-      {"the part current, named at the start", "/again", "rigid_cable :cable_part \"/again\"", 1, "8"},
-      {"named twice", "/", "rigid_cable :cable_part \"/again\" :cable_part \"/again\"", 1, "8"},
+      {"the part current, named at the start", "/again", "rigid_cable :cable_part \"/again\"", 1, "8", ""},
+      {"named twice", "/", "rigid_cable :cable_part \"/again\" :cable_part \"/again\"", 1, "8", ""},
       {"named again after a size typed", "/",
-       "rigid_cable :cable_part \"/again\" :cable_dia_vals \"4\" :cable_part \"/again\"", 2, "8"},
+       "rigid_cable :cable_part \"/again\" :cable_dia_vals \"4\" :cable_part \"/again\"", 2, "8",
+       "The cable part was taken again, and the changes to /again that were not built were not kept: /again stays "
+       "as it was"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,6 +159,7 @@ TEST_F(StoredSolid, AnOpeningIsSaidOnceWhenTheCableIsNamedAgain) {
     runtime().feed(c.typed);
     ASSERT_TRUE(running());
     std::vector<std::string> shown = errors();
+    EXPECT_EQ(test::taking_said(shown), c.taking);
     ASSERT_EQ(shown.size(), static_cast<std::size_t>(c.said)) << (shown.empty() ? "no message" : shown.back());
     for (const std::string& said : shown) EXPECT_NE(said.find(words), std::string::npos) << said;
     EXPECT_EQ(run("(get-cable-var :need_build)"), "T");
