@@ -270,16 +270,19 @@ struct EarlierBuild {
 };
 
 // Whether a component entry's point and direction on the path the build
-// just laid are where member stands, within the modeler's resolution.
+// just laid are where member stands, within the modeler's resolution. An
+// entry that places nothing (a damaged distance, no path) or a member whose
+// frame cannot be read tells nothing of where the path put it: the member
+// stands as the earlier build left it.
 bool stands_where_placed(LAOBJ* member, LAOBJ* entry) {
   lisp::Ref held(member);
   Values at =
       component_position(lisp::plist_get(entry, kw("DIST_LEN")), lisp::plist_get(entry, kw("DIST_PERC")),
                          lisp::plist_get(entry, kw("DIST_TYPE")), lisp::plist_get(entry, kw("FROM_END")), lisp::nil());
-  if (at.n < 2 || lisp::is_nil(at.v[0]) || lisp::is_nil(at.v[1])) return false;
+  if (at.n < 2 || lisp::is_nil(at.v[0]) || lisp::is_nil(at.v[1])) return true;
   lisp::Ref point(at.v[0]), tangent(at.v[1]);
   Values frame = placed_frame(held);
-  if (frame.n < 2 || lisp::is_nil(frame.v[0]) || lisp::is_nil(frame.v[1])) return false;
+  if (frame.n < 2 || lisp::is_nil(frame.v[0]) || lisp::is_nil(frame.v[1])) return true;
   lisp::Ref origin(frame.v[0]), facing(frame.v[1]);
   const double resolution = num(host_call("HOST-INQ-DEFAULT-GEO-RESOLUTION"));
   auto unit = [](LAOBJ* v) {
@@ -343,6 +346,17 @@ EarlierBuild keep_where_placed(LAOBJ* entries, LAOBJ* shape, LAOBJ* directory) {
     }
     return earlier;
   }
+  // A record without a build stamp (an earlier release's) does not say which
+  // entry each member was built from: its members all stand as they were.
+  LAOBJ* stored = kcall("GET-KRO-CABLE-ATTR", {cable, kw("XFORM"), lisp::nil()});
+  if (!lisp::is_cons(stored) || !lisp::is_cons(lisp::plist_get(stored, kw("BUILT")))) {
+    for (const lisp::Ref& e : lisp::to_vector(given)) {
+      earlier.entries.push_back(e);
+      earlier.member.push_back(1);
+    }
+    earlier.stood = !earlier.entries.empty();
+    return earlier;
+  }
   std::vector<std::pair<lisp::Ref, long long>> renumbered;
   long long n = 0;
   for (const lisp::Ref& entry : lisp::to_vector(given)) {
@@ -355,7 +369,10 @@ EarlierBuild keep_where_placed(LAOBJ* entries, LAOBJ* shape, LAOBJ* directory) {
       continue;
     }
     earlier.stood = true;
-    if (!stands_where_placed(member, entry)) {
+    // An entry no build places (damaged, or of a component the catalog
+    // lacks) tells nothing of where its member should be: it stands.
+    const bool unreadable = !lisp::is_cons(entry) || stored_record::component_unplaced(entry, shape).left_out();
+    if (!unreadable && !stands_where_placed(member, entry)) {
       host::action_call([&](host::ActionBody& body) { body.call(oli("DELETE_3D"), {member}); });
       earlier.taken_off = true;
       continue;
