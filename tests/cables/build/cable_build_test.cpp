@@ -572,10 +572,10 @@ TEST_F(CableBuild, ConnectorsAndComponentsSitWhereTheirDistancesPutThem) {
   EXPECT_EQ(run("(mapcar #'origin-of (cdr (host-inq-obj-children (host-pathname-to-obj \"/cable1\"))))"), expected);
   ASSERT_EQ(warnings().size(), 2u) << ::testing::PrintToString(warnings());
   EXPECT_EQ(warnings(),
-            (std::vector<std::string>{"The component Comp3 (clip) is not placed, as its distance cannot be taken: -5 "
+            (std::vector<std::string>{"The component 3 (clip) is not placed, as its distance cannot be taken: -5 "
                                       "mm is not a length a path within the modeler's working extent can have; the "
                                       "cable keeps its entry at its number",
-                                      "The component Comp4 (ghost) is not placed, as its name cannot be taken: "
+                                      "The component 4 (ghost) is not placed, as its name cannot be taken: "
                                       "\"ghost\" is not in the component catalog of the shape Round; the cable keeps "
                                       "its entry at its number"}));
   // The record lists every entry given, numbered as its members are.
