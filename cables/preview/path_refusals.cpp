@@ -141,7 +141,7 @@ std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last, LAOB
   if (!cable_dialog_runs())
     return "make that segment a line: pass the row of " + point + " as a line to its end point " + at +
            (lisp::is_real(radius) ? " with its radius " + length_as_typed(lisp::to_double(radius)) : std::string()) +
-           " (type :line, no middle or interpolation points)";
+           " (segment type :line, no middle or interpolation points)";
   LAOBJ* cables = get_cable_var(kw("BEND_RAD"));
   const bool own = frame::truthy(get_cable_var(kw("MULTI-BEND"))) && lisp::is_real(radius) &&
                    !(lisp::is_real(cables) && lisp::to_double(cables) == lisp::to_double(radius));

@@ -361,8 +361,8 @@ TEST_F(CableBuild, ARowOfATypeNoBuilderDrawsIsNamedNotCutShort) {
             "The path cannot be drawn: the segment from point 2 to point 3 cannot be "
             "made: ") +
         type +
-        " type is not yet supported; make that segment a line: delete point 3, then insert "
-        "100,100,0 above the point that followed it, and accept the point editor if it opens on it";
+        " type is not yet supported; make that segment a line: pass the row of point 3 as a line to its end point "
+        "100,100,0 with its radius 30 (segment type :line, no middle or interpolation points)";
     step(std::string("(host-write-logical-table-cell *kro-points-table* :row 2 :column :seg_type :value :") + type +
          ")");
     const std::string callers = run("(callers-cable)");

@@ -731,10 +731,10 @@ TEST_F(StoredRecord, ADamagedComponentEntryDamagesOnlyItself) {
       EXPECT_EQ(run("(kro-num-table-rows :table *kro-comps-table*)"),
                 std::to_string(std::count(l.places, l.places + std::strlen(l.places), '(') - 1));
       // Named alone, by its own number.
-      EXPECT_NE(said.find("Comp" + std::to_string(l.at)), std::string::npos) << said;
+      EXPECT_NE(said.find("component " + std::to_string(l.at) + " "), std::string::npos) << said;
       for (int other = 1; other <= 3; ++other) {
         if (other == l.at) continue;
-        EXPECT_EQ(said.find("Comp" + std::to_string(other)), std::string::npos) << said;
+        EXPECT_EQ(said.find("component " + std::to_string(other) + " "), std::string::npos) << said;
       }
     }
   }
