@@ -155,6 +155,15 @@ std::string asked_by_declaration(DialogRun& run, const std::string& variable) {
   return title_of(*v) + ", " + kind_of(run, *v);
 }
 
+std::string missing_for_ok(DialogRun& run) {
+  for (const VarDecl& v : run.decl().vars) {
+    if (!v.must || v.type == ValueType::boolean || v.type == ValueType::grouped_boolean) continue;
+    if (!run.enabled(v.name) || !run.visible(v.name) || run.optional(v.name)) continue;
+    if (lisp::is_nil(run.get(v.name))) return title_of(v);
+  }
+  return {};
+}
+
 host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
   return [ways = std::move(ways)](DialogRun& run, const TypedRefusal& t) -> std::string {
     std::string asked = ways.asked ? ways.asked(run, t.variable) : std::string();
@@ -221,7 +230,11 @@ host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
 WaysOn ended_by_ok_or_cancel(std::string title) {
   WaysOn w;
   w.dialog = [title](DialogRun&) { return "the " + title + " dialog"; };
-  w.back = [](DialogRun&, const std::string&) {
+  // OK ends it only once every field it asks a value for has one.
+  w.back = [](DialogRun& run, const std::string&) {
+    if (std::string missing = missing_for_ok(run); !missing.empty())
+      return std::pair<std::string, std::string>(
+          "cancel", "to end it without its changes (complete ends it once " + missing + " has a value)");
     return std::pair<std::string, std::string>("complete", "to end it (cancel ends it without its changes)");
   };
   return w;

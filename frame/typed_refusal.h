@@ -58,6 +58,10 @@ std::string typed_not_taken(const host::dialogs::TypedRefusal& t);
 // value it takes ("Bend Radius, a length"); at the options (""), "an option".
 std::string asked_by_declaration(host::dialogs::DialogRun& run, const std::string& variable);
 
+// The title of the first field the dialog's OK asks a value for that has
+// none now (OK is refused until it has one); empty where OK asks for none.
+std::string missing_for_ok(host::dialogs::DialogRun& run);
+
 // The refusal as a whole, for a dialog's refuse_typed.
 host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways);
 

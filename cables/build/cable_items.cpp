@@ -435,23 +435,23 @@ void tell_left_out(LAOBJ* comp_list, const EarlierBuild& earlier) {
   host_call("HOST-DISPLAY-MESSAGE", {lisp::string(text)});
 }
 
-// "Comp3 (clip)": the n-th entry of a components list as the components
-// table and the cable's messages name it.
+// "component 3 (clip)": the n-th entry of a components list as the
+// cable's messages name it.
 std::string comp_label(long long n, LAOBJ* entry) {
   LAOBJ* name = lisp::plist_get(entry, kw("COMPONENT"));
-  return "Comp" + std::to_string(n) + (lisp::is_string(name) ? " (" + lisp::to_utf8(name) + ")" : std::string());
+  return "component " + std::to_string(n) + (lisp::is_string(name) ? " (" + lisp::to_utf8(name) + ")" : std::string());
 }
 
 void warn_off_cable(long long n, LAOBJ* entry) {
   host_call("HOST-DISPLAY-WARNING",
-            {lisp::string("The component " + comp_label(n, entry) +
+            {lisp::string("The " + comp_label(n, entry) +
                           " is not placed, as its place is beyond an end of the path; the cable keeps its entry at "
                           "its number")});
 }
 
 void warn_unplaced(long long n, LAOBJ* entry, const stored_record::LeftOut& out) {
   host_call("HOST-DISPLAY-WARNING",
-            {lisp::string("The component " + comp_label(n, entry) + " is not placed, as its " + out.words +
+            {lisp::string("The " + comp_label(n, entry) + " is not placed, as its " + out.words +
                           " cannot be taken: " + out.why + "; the cable keeps its entry at its number")});
 }
 

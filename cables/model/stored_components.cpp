@@ -34,10 +34,11 @@ bool values_readable(LAOBJ* entry) {
   return true;
 }
 
-// "Comp2 (clip)", or "Comp2" for an entry that names no component by a text.
+// "component 2 (clip)", or "component 2" for an entry that names no
+// component by a text: as every message names an entry.
 std::string entry_label(long long n, LAOBJ* entry) {
   LAOBJ* name = get(entry, "COMPONENT");
-  return "Comp" + std::to_string(n) + (lisp::is_string(name) ? " (" + lisp::to_utf8(name) + ")" : std::string());
+  return "component " + std::to_string(n) + (lisp::is_string(name) ? " (" + lisp::to_utf8(name) + ")" : std::string());
 }
 
 // Whether a record's entry may be the built one: its component, where the
@@ -82,7 +83,7 @@ bool entry_as_built(Mended& m, lisp::Ref& entry, LAOBJ* placed, const std::strin
     if (!value_problem(k, taken, m.prop_list).empty()) continue;
     entry = lisp::Ref(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {entry.get()}), kw(k.name), taken));
     tell(m,
-         replaced_text(std::string(k.words) + " of component " + label, why,
+         replaced_text(std::string(k.words) + " of " + label, why,
                        lisp::is_nil(taken) ? std::string("none")
                                            : taken_text(k, std::string(k.words), taken) + " its solid was built with"),
          1);
@@ -103,8 +104,7 @@ bool entry_as_built(Mended& m, lisp::Ref& entry, LAOBJ* placed, const std::strin
   entry = mended;
   const std::string value = percent ? value_text(at) + " %" : real_length_with_unit(at);
   tell(m,
-       replaced_text(std::string(k.words) + " of component " + label,
-                     "its " + out.words + " cannot be taken: " + out.why,
+       replaced_text(std::string(k.words) + " of " + label, "its " + out.words + " cannot be taken: " + out.why,
                      choice_words(k, kind) + " " + value + " its solid was built with"),
        1);
   return true;
@@ -179,7 +179,7 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
         if (lisp::is_nil(colour)) colour = lisp::Ref(kvalue("*KRO-COMP-COLOR*"));
         entry = lisp::Ref(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {placed.get()}), kw("COLOR"), colour));
         tell(m,
-             replaced_text("component " + label, "it cannot be read as a component's values",
+             replaced_text(label, "it cannot be read as a component's values",
                            "the component " + place_text(placed) + " its solid was built with"),
              1);
         changed = true;
@@ -218,7 +218,7 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
       lisp::Ref taken(k.kind == Kind::colour ? colour_shown(part, member) : lisp::integer(0));
       if (lisp::is_nil(taken)) taken = lisp::Ref(kvalue("*KRO-COMP-COLOR*"));
       entry = lisp::Ref(lisp::plist_set(frame::call(frame::cl("COPY-LIST"), {entry}), kw(k.name), taken));
-      const std::string words = std::string(k.words) + " of component " + label;
+      const std::string words = std::string(k.words) + " of " + label;
       tell(m, replaced_text(words, why, taken_text(k, words, taken)), 1);
       changed = true;
     }

@@ -703,7 +703,7 @@ std::string write_problem(LAOBJ* prop_list, LAOBJ* only_key, LAOBJ* record, bool
       LeftOut out =
           as_built ? component_left_out(lisp::car(l), prop_list) : component_taken_out(lisp::car(l), prop_list, record);
       if (out.left_out())
-        return "The cable's component Comp" + std::to_string(n) + " (" + lisp::to_utf8(get(lisp::car(l), "COMPONENT")) +
+        return "The cable's component " + std::to_string(n) + " (" + lisp::to_utf8(get(lisp::car(l), "COMPONENT")) +
                ") is refused and not stored: its " + out.words + " cannot be taken: " + out.why;
     }
   }

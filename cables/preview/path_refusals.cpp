@@ -136,6 +136,12 @@ std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point,
 std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last, LAOBJ* radius) {
   const std::string point = "point " + std::to_string(row + 1);
   const std::string at = point_as_typed(end_point);
+  // A caller's rows (no cable dialog runs): the row it passes is the way,
+  // with the radius it gives the row.
+  if (!cable_dialog_runs())
+    return "make that segment a line: pass the row of " + point + " as a line to its end point " + at +
+           (lisp::is_real(radius) ? " with its radius " + length_as_typed(lisp::to_double(radius)) : std::string()) +
+           " (segment type :line, no middle or interpolation points)";
   LAOBJ* cables = get_cable_var(kw("BEND_RAD"));
   const bool own = frame::truthy(get_cable_var(kw("MULTI-BEND"))) && lisp::is_real(radius) &&
                    !(lisp::is_real(cables) && lisp::to_double(cables) == lisp::to_double(radius));

@@ -61,6 +61,10 @@ std::string subdialog_end(DialogRun& run, bool ok_ends) {
     if (v.role == VarDecl::Role::accept) ok = ":" + v.name;
     if (v.role == VarDecl::Role::abort) cancel = ":" + v.name;
   }
+  // OK ends it only once every field it asks a value for has one.
+  const std::string missing = ok_ends ? frame::missing_for_ok(run) : std::string();
+  if (!missing.empty())
+    return cancel + " to end it without its changes (" + ok + " ends it once " + missing + " has a value)";
   return ok_ends ? ok + " to end it (" + cancel + " ends it without its changes)"
                  : cancel + " to end it without its changes";
 }
@@ -165,6 +169,15 @@ host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends, std::s
   // the cable's part takes.
   w.point = [ok_ends, then](DialogRun& run, const host::dialogs::TypedRefusal&) -> std::string {
     if (!main_dialog_running()) return {};
+    // A dialog that ends at the cable dialog's options, where the cable has
+    // no part yet: points go on once the part is given.
+    if (!then.empty() && !main_dialog_run().enabled("points")) {
+      const std::string example = new_name_example(main_dialog_run());
+      const std::string part = example.empty()
+                                   ? ":cable_part with a new name in quotes or a pick of a part"
+                                   : ":cable_part " + example + " (or another new name in quotes, or a pick of a part)";
+      return "to add points, type " + subdialog_end(run, ok_ends) + ", then " + part + ", then the point again";
+    }
     return "to go on adding points, type " + subdialog_end(run, ok_ends) + ", then " + then + "the point again";
   };
   w.name = [ok_ends](DialogRun& run, const host::dialogs::TypedRefusal& t) -> std::string {

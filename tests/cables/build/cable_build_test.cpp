@@ -361,8 +361,8 @@ TEST_F(CableBuild, ARowOfATypeNoBuilderDrawsIsNamedNotCutShort) {
             "The path cannot be drawn: the segment from point 2 to point 3 cannot be "
             "made: ") +
         type +
-        " type is not yet supported; make that segment a line: delete point 3, then insert "
-        "100,100,0 above the point that followed it, and accept the point editor if it opens on it";
+        " type is not yet supported; make that segment a line: pass the row of point 3 as a line to its end point "
+        "100,100,0 with its radius 30 (segment type :line, no middle or interpolation points)";
     step(std::string("(host-write-logical-table-cell *kro-points-table* :row 2 :column :seg_type :value :") + type +
          ")");
     const std::string callers = run("(callers-cable)");
@@ -572,10 +572,10 @@ TEST_F(CableBuild, ConnectorsAndComponentsSitWhereTheirDistancesPutThem) {
   EXPECT_EQ(run("(mapcar #'origin-of (cdr (host-inq-obj-children (host-pathname-to-obj \"/cable1\"))))"), expected);
   ASSERT_EQ(warnings().size(), 2u) << ::testing::PrintToString(warnings());
   EXPECT_EQ(warnings(),
-            (std::vector<std::string>{"The component Comp3 (clip) is not placed, as its distance cannot be taken: -5 "
+            (std::vector<std::string>{"The component 3 (clip) is not placed, as its distance cannot be taken: -5 "
                                       "mm is not a length a path within the modeler's working extent can have; the "
                                       "cable keeps its entry at its number",
-                                      "The component Comp4 (ghost) is not placed, as its name cannot be taken: "
+                                      "The component 4 (ghost) is not placed, as its name cannot be taken: "
                                       "\"ghost\" is not in the component catalog of the shape Round; the cable keeps "
                                       "its entry at its number"}));
   // The record lists every entry given, numbered as its members are.

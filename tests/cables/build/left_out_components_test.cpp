@@ -71,29 +71,29 @@ TEST_F(LeftOutComponents, ACallersBuildStoresEveryEntryAndPlacesWhatItCan) {
   };
   const Case cases[] = {
       {"(:component \"clip\" :dist_len 50 :from_end :start)",
-       "The component Comp2 (clip) is not placed, as its kind of distance cannot be taken: it is missing; the cable "
+       "The component 2 (clip) is not placed, as its kind of distance cannot be taken: it is missing; the cable "
        "keeps its entry at its number"},
       {"(:component \"clip\" :dist_len 50 :dist_type :distance)",
-       "The component Comp2 (clip) is not placed, as its end to measure from cannot be taken: it is missing; the "
+       "The component 2 (clip) is not placed, as its end to measure from cannot be taken: it is missing; the "
        "cable keeps its entry at its number"},
       {"(:component \"clip\" :dist_perc 50 :dist_type :distance :from_end :start)",
-       "The component Comp2 (clip) is not placed, as its distance cannot be taken: it is missing; the cable keeps "
+       "The component 2 (clip) is not placed, as its distance cannot be taken: it is missing; the cable keeps "
        "its entry at its number"},
       {"(:component \"clip\" :dist_len 50 :dist_type :percentage :from_end :end)",
-       "The component Comp2 (clip) is not placed, as its percentage cannot be taken: it is missing; the cable keeps "
+       "The component 2 (clip) is not placed, as its percentage cannot be taken: it is missing; the cable keeps "
        "its entry at its number"},
       {"(:component \"clip\" :dist_perc 150 :dist_type :percentage :from_end :start)",
-       "The component Comp2 (clip) is not placed, as its percentage cannot be taken: 150 is not a percentage from 0 "
+       "The component 2 (clip) is not placed, as its percentage cannot be taken: 150 is not a percentage from 0 "
        "to 100; the cable keeps its entry at its number"},
       {"(:component \"clip\" :dist_len -20 :dist_type :distance :from_end :end)",
-       "The component Comp2 (clip) is not placed, as its distance cannot be taken: -20 mm is not a length a path "
+       "The component 2 (clip) is not placed, as its distance cannot be taken: -20 mm is not a length a path "
        "within the modeler's working extent can have; the cable keeps its entry at its number"},
       {"(:component \"ghost\" :dist_len 50 :dist_type :distance :from_end :start)",
-       "The component Comp2 (ghost) is not placed, as its name cannot be taken: \"ghost\" is not in the component "
+       "The component 2 (ghost) is not placed, as its name cannot be taken: \"ghost\" is not in the component "
        "catalog of the shape Round; the cable keeps its entry at its number"},
       // A place beyond the path today: a longer path may take it.
       {"(:component \"clip\" :dist_len 900 :dist_type :distance :from_end :start)",
-       "The component Comp2 (clip) is not placed, as its place is beyond an end of the path; the cable keeps its "
+       "The component 2 (clip) is not placed, as its place is beyond an end of the path; the cable keeps its "
        "entry at its number"},
   };
   const std::string clip = "(:component \"clip\" :dist_len 100 :dist_type :distance :from_end :start)";
@@ -140,7 +140,7 @@ TEST_F(LeftOutComponents, ACallersBuildStoresEveryEntryAndPlacesWhatItCan) {
     EXPECT_EQ(run("(write-comps \"/s\" '(" + clip +
                   " (:component \"clip\" :dist_perc 170 :dist_type :percentage :from_end :start)))"),
               "NIL");
-    EXPECT_EQ(errors(), std::vector<std::string>{"The cable's component Comp2 (clip) is refused and not stored: its "
+    EXPECT_EQ(errors(), std::vector<std::string>{"The cable's component 2 (clip) is refused and not stored: its "
                                                  "percentage cannot be taken: 170 is not a percentage from 0 to 100"});
     EXPECT_EQ(run("(stored-data \"/s\")"), before);
   }
@@ -152,7 +152,7 @@ TEST_F(LeftOutComponents, ACallersBuildStoresEveryEntryAndPlacesWhatItCan) {
   ASSERT_NE(run("(build-l \"/f\" \"Flat\" (host-read-logical-table-row \"Flat\" :row 1 :units :internal) :part '(" +
                 clip + ") :rows '((0 0 0) (0 0 200) (200 0 200)) :rad 20)"),
             "NIL");
-  EXPECT_EQ(warnings(), std::vector<std::string>{"The component Comp1 (clip) is not placed, as its name cannot be "
+  EXPECT_EQ(warnings(), std::vector<std::string>{"The component 1 (clip) is not placed, as its name cannot be "
                                                  "taken: \"clip\" is not in the component catalog of the shape Flat; "
                                                  "the cable keeps its entry at its number"});
   EXPECT_EQ(run("(equal (stored-comps \"/f\") (painted '(" + clip + ")))"), "T");
@@ -228,7 +228,7 @@ TEST_F(LeftOutComponents, DeletingAnEarlierRowKeepsAnEntryBeyondTheEnd) {
   host::dialogs::runtime().feed("complete");
   EXPECT_FALSE(running());
   EXPECT_TRUE(errors().empty()) << errors().front();
-  EXPECT_EQ(warnings(), std::vector<std::string>{"The component Comp1 (clip) is not placed, as its place is beyond "
+  EXPECT_EQ(warnings(), std::vector<std::string>{"The component 1 (clip) is not placed, as its place is beyond "
                                                  "an end of the path; the cable keeps its entry at its number"});
   EXPECT_EQ(run("(mapcar #'car (members \"/d\"))"), "(:CABLE :COMP2)");
   EXPECT_EQ(run("(mapcar (lambda (e) (list (getf e :dist_len) (getf e :from_end))) (stored-comps \"/d\"))"),
@@ -346,7 +346,7 @@ TEST_F(LeftOutComponents, RandomListsKeepEveryEntryAtItsNumber) {
     std::vector<std::string> said = warnings();
     EXPECT_EQ(said.size(), unplaced.size()) << given;
     for (int i : unplaced) {
-      const std::string label = "The component Comp" + std::to_string(i) + " (clip) ";
+      const std::string label = "The component " + std::to_string(i) + " (clip) ";
       EXPECT_EQ(std::count_if(said.begin(), said.end(), [&](const std::string& w) { return w.rfind(label, 0) == 0; }),
                 1)
           << label << given;

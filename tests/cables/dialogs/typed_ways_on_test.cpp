@@ -114,6 +114,14 @@ TEST_F(TypedWaysOn, EveryStepAWayOnNamesIsTakenWhereItIsNamed) {
       {"the point editor's options, a number", editor, "", "45", {}, {}},
       {"the settings' options, a size beyond its scale", "KRO_SETTINGS", "", "250", {}, {":rel_lbl_size 250"}},
       {"the settings' options, a size on its scale", "KRO_SETTINGS", "", "1", {"such as :rel_lbl_size 1"}, {}},
+      // OK named only where it ends the dialog: a field it asks a value for
+      // is empty.
+      {"the settings' options, a field OK asks for empty",
+       "KRO_SETTINGS|:cable_color none",
+       "",
+       "250",
+       {"type cancel"},
+       {"type complete"}},
       // An empty text or a name where no cable name is asked.
       {"the cable dialog's points, an empty text",
        "rigid_cable \"/v1\" 0,0,0 200,0,0",
@@ -131,6 +139,14 @@ TEST_F(TypedWaysOn, EveryStepAWayOnNamesIsTakenWhereItIsNamed) {
       {"the interpolation-point editor's X", spline + "|:i_vertex|pick 50,0,0", ":x_coor", "\"\"", {}, {":cable_part"}},
       {"the offset dialog's Offset", ell + "|rigid_cable_offset_point", "", "\"\"", {}, {":cable_part"}},
       {"the component's Distance", comp + "|:comp_dist_type :distance", ":comp_distance", "\"\"", {}, {":cable_part"}},
+      // A point in the component dialog of a cable with no part yet: the
+      // cable dialog beneath then asks for the part before points.
+      {"the component dialog before the cable has its part",
+       "rigid_cable|:comp_edit '(:action :add :row nil)",
+       "",
+       "300,300,0",
+       {"then :cable_part \"/cable1\""},
+       {":points"}},
       {"the merge's end row", merge, ":end_row", "\"/zz\"", {}, {":cable_part"}},
       {"the import's start row", import, ":start_row", "\"\"", {}, {":cable_part"}},
       {"the import's accuracy", import, ":accuracy", "\"/zz\"", {}, {":cable_part"}},

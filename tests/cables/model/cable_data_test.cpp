@@ -189,7 +189,7 @@ TEST_F(CableData, AStoredCableThatCannotBeReadChangesNothing) {
   const std::string said = test::printed(
       "(nth-value 1 (kro::kro-read-cable-data (cable-with \"bad-entry\" (list *row*) (list (list* :component 7 "
       "*comp*) *comp*))))");
-  EXPECT_NE(said.find("The cable's stored component Comp1 is left out: its name cannot be taken: 7 is not the name "
+  EXPECT_NE(said.find("The cable's stored component 1 is left out: its name cannot be taken: 7 is not the name "
                       "of a component. The cable is built without it until you add it again."),
             std::string::npos)
       << said;

@@ -125,8 +125,8 @@ TEST_F(PathFeedback, ARowThatMakesNoSegmentIsNamedAndNothingIsCutShort) {
   ASSERT_EQ(test::printed("(list (kro::kro-update-cable-feedback) (len))"), "(T 274.248)");
   const std::string no_middle =
       "The path cannot be drawn: the arc from point 2 to point 3 has no middle point, and an arc is drawn through "
-      "its middle point to its end point; make that segment a line: delete point 3, then insert 100,100,0 above "
-      "the point that followed it, and accept the point editor if it opens on it";
+      "its middle point to its end point; make that segment a line: pass the row of point 3 as a line to its end "
+      "point 100,100,0 with its radius 30 (segment type :line, no middle or interpolation points)";
   const std::string bad_spline =
       "The path cannot be drawn: the spline from point 2 to point 3 holds interpolation points that are not 3D "
       "points; enter its points again";

@@ -509,8 +509,8 @@ TEST_F(PathPreview, ADeletedPreviewLetsItsWireGo) {
 
 // Segment types the preview cannot draw and arcs without a circle give no
 // edge: the row is named, and no wire stands for the path cut short there.
-// Each row has its own radius (0), which a point typed would not take: the
-// way out gives it back.
+// No cable dialog runs: the way out is the row a caller passes, with the
+// radius it gives the row (0).
 TEST_F(PathPreview, SegmentsWithoutAnEdge) {
   // A type no builder draws (written past the points table's own check, as
   // a customization writing the host table could) is named once with its
@@ -520,10 +520,9 @@ TEST_F(PathPreview, SegmentsWithoutAnEdge) {
   EXPECT_EQ(test::printed("(list (kro::turn-cable-wire-feedback-on) (kro::get-kro-var-wire-feedback))"), "(NIL NIL)");
   EXPECT_EQ(errors(), std::vector<std::string>{
                           "The path cannot be drawn: the segment from point 1 to point 2 cannot be made: ZIGZAG type "
-                          "is not yet supported; make that segment a line: delete point 2, then insert 100,0,0 "
-                          "above the point that followed it, and accept the point editor if it opens on it, then give "
-                          "point 2 its radius 0 again: select it and type :call_edit_point :bend_edit_rad 0 "
-                          ":accept_it"});
+                          "is not yet supported; make that segment a line: pass the row of point 2 as a line to "
+                          "its end point 100,0,0 with its radius 0 (segment type :line, no middle or interpolation "
+                          "points)"});
   // An arc whose middle point lies on the line through its ends makes no
   // circle: it is named, and no wire stands for the path cut short there.
   host::message_log().clear();
@@ -533,10 +532,9 @@ TEST_F(PathPreview, SegmentsWithoutAnEdge) {
   EXPECT_EQ(test::printed("(list (kro::turn-cable-wire-feedback-on) (kro::get-kro-var-wire-feedback))"), "(NIL NIL)");
   EXPECT_EQ(errors(), std::vector<std::string>{
                           "The path cannot be drawn: the arc from point 2 to point 3 makes no circle: its middle point "
-                          "lies on the line through its start and end point; make that segment a line: delete "
-                          "point 3, then insert 200,0,0 above the point that followed it, and accept the point "
-                          "editor if it opens on it, then give point 3 its radius 0 again: select it and type "
-                          ":call_edit_point :bend_edit_rad 0 :accept_it"});
+                          "lies on the line through its start and end point; make that segment a line: pass the "
+                          "row of point 3 as a line to its end point 200,0,0 with its radius 0 (segment type :line, "
+                          "no middle or interpolation points)"});
 }
 
 // A points-rad list a caller gives is looked over as the table's is: a row

@@ -290,11 +290,11 @@ TEST_F(MidrunChanges, ACallersBuildDuringARunBuildsWhatTheDialogHolds) {
       // its number (last: the dialog holds that entry after it).
       {"(:component \"clip\" :dist_len 70 :from_end :start)", "", false,
        "(:component \"clip\" :dist_len 50 :from_end :start)",
-       "The component Comp1 (clip) is not placed, as its kind of distance cannot be taken: it is missing; the cable "
+       "The component 1 (clip) is not placed, as its kind of distance cannot be taken: it is missing; the cable "
        "keeps its entry at its number"},
       {"(:component \"clip\" :dist_perc 120 :dist_type :percentage :from_end :start)", "", false,
        "(:component \"clip\" :dist_perc 150 :dist_type :percentage :from_end :start)",
-       "The component Comp1 (clip) is not placed, as its percentage cannot be taken: 150 is not a percentage from 0 "
+       "The component 1 (clip) is not placed, as its percentage cannot be taken: 150 is not a percentage from 0 "
        "to 100; the cable keeps its entry at its number"},
   };
   for (const CompCase& c : comp_cases) {

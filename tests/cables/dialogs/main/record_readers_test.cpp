@@ -225,18 +225,18 @@ TEST_F(RecordReaders, AComponentEntryKeepsItsPlaceAsBuilt) {
     const char* told;
   };
   const Case cases[] = {
-      {"(set-first-comp NAME :dist_len \"x\")", "distance of component Comp1 (clip)"},
-      {"(drop-first-comp NAME :dist_len)", "distance of component Comp1 (clip)"},
-      {"(set-first-comp NAME :dist_len -5)", "distance of component Comp1 (clip)"},
-      {"(set-first-comp NAME :dist_len 1d300)", "distance of component Comp1 (clip)"},
-      {"(set-first-comp NAME :dist_type :bogus)", "kind of distance of component Comp1 (clip)"},
-      {"(drop-first-comp NAME :dist_type)", "kind of distance of component Comp1 (clip)"},
-      {"(set-first-comp NAME :from_end :middle)", "end to measure from of component Comp1 (clip)"},
-      {"(drop-first-comp NAME :from_end)", "end to measure from of component Comp1 (clip)"},
-      {"(set-first-comp NAME :dist_perc \"x\")", "percentage of component Comp1 (clip)"},
-      {"(set-first-comp NAME :component \"nope\")", "name of component Comp1 (nope)"},
-      {"(drop-first-comp NAME :color)", "colour of component Comp1 (clip)"},
-      {"(drop-second-comp NAME :color)", "colour of component Comp2 (clip)"},
+      {"(set-first-comp NAME :dist_len \"x\")", "distance of component 1 (clip)"},
+      {"(drop-first-comp NAME :dist_len)", "distance of component 1 (clip)"},
+      {"(set-first-comp NAME :dist_len -5)", "distance of component 1 (clip)"},
+      {"(set-first-comp NAME :dist_len 1d300)", "distance of component 1 (clip)"},
+      {"(set-first-comp NAME :dist_type :bogus)", "kind of distance of component 1 (clip)"},
+      {"(drop-first-comp NAME :dist_type)", "kind of distance of component 1 (clip)"},
+      {"(set-first-comp NAME :from_end :middle)", "end to measure from of component 1 (clip)"},
+      {"(drop-first-comp NAME :from_end)", "end to measure from of component 1 (clip)"},
+      {"(set-first-comp NAME :dist_perc \"x\")", "percentage of component 1 (clip)"},
+      {"(set-first-comp NAME :component \"nope\")", "name of component 1 (nope)"},
+      {"(drop-first-comp NAME :color)", "colour of component 1 (clip)"},
+      {"(drop-second-comp NAME :color)", "colour of component 2 (clip)"},
   };
   int n = 0;
   for (const char* units : {":mm", ":inch"}) {

@@ -488,7 +488,7 @@ TEST_P(CallLayoutRoundTrip, SweptAlongTheRowsLaidAndKeptThroughOkOpenAndSave) {
     // The entry beyond the end is skipped and named; the others keep their
     // numbers, and the record keeps all three.
     ASSERT_EQ(said().size(), 1u) << testing::PrintToString(said());
-    EXPECT_NE(said()[0].find("Comp2"), std::string::npos) << said()[0];
+    EXPECT_NE(said()[0].find("component 2 (clip)"), std::string::npos) << said()[0];
     EXPECT_EQ(run("(members \"/s\")"), "(:CABLE :COMP1 :COMP3)");
     EXPECT_EQ(run("(mapcar (lambda (e) (round (getf e :dist_len))) (getf (record-props \"/s\") :comp-list))"),
               "(50 " + std::to_string(static_cast<long>(std::lround(length + 63))) + " 40)");
@@ -658,7 +658,7 @@ TEST_P(StampedPlacesRoundTrip, TheStampNamesWhereTheClipsStandAndNoEntryIsDroppe
       break;
   }
   if (c.change != EntryChange::declined_place)
-    words = std::string("distance of component Comp") + (c.change == EntryChange::put_first_and_damaged ? "2" : "1") +
+    words = std::string("distance of component ") + (c.change == EntryChange::put_first_and_damaged ? "2" : "1") +
             " (clip) is refused and not applied: \"x\" is not a number. The cable takes " +
             (c.inch ? "3.1496062992 in" : "80 mm") + " its solid was built with";
   if (c.inch) step("(oli::host-set-user-units :length :inch)");

@@ -187,7 +187,7 @@ TEST_F(StoredItems, AnEntryRemovedFromTheRecordIsNamedAtOpening) {
         "(clip). Build or OK builds it as it is stored"}},
       {"(list (let ((e (copy-list (nth 0 l)))) (setf (getf e :dist_len) \"x\") e) (nth 1 l))",
        {80, 150},
-       {"The cable's stored distance of component Comp1 (clip) is refused and not applied: \"x\" is not a number. "
+       {"The cable's stored distance of component 1 (clip) is refused and not applied: \"x\" is not a number. "
         "The cable takes 80 mm its solid was built with until you choose another: build the cable to keep it.",
         alone + "component 3 (clip). Build or OK builds it as it is stored"}},
       {"(list (nth 0 l) (let ((e (copy-list (nth 1 l)))) (setf (getf e :dist_len) 160) e))",

@@ -162,14 +162,13 @@ const Damage kDamages[] = {
     // build's stamp names the ones built: named and replaced by those. An
     // entry that cannot be read, which no built one is, is left out alone.
     {"COMP-LIST", "(set-prop NAME :comp-list '(1 2 3))", Outcome::replaced,
-     "The cable's stored component Comp1 is left out: its values cannot be taken: they cannot be read as a "
-     "component's. The cable is built without it until you add it again. The cable's stored component Comp2 is left "
+     "The cable's stored component 1 is left out: its values cannot be taken: they cannot be read as a "
+     "component's. The cable is built without it until you add it again. The cable's stored component 2 is left "
      "out",
      "NIL"},
     {"COMP-LIST", "(set-prop NAME :comp-list 5)", Outcome::replaced, "they cannot be read as components", "NIL"},
     {"COMP-LIST", "(set-prop NAME :comp-list '((:component 7)))", Outcome::replaced,
-     "The cable's stored component Comp1 is left out: its name cannot be taken: 7 is not the name of a component.",
-     "NIL"},
+     "The cable's stored component 1 is left out: its name cannot be taken: 7 is not the name of a component.", "NIL"},
     {"SHAPE-UID", "(set-prop NAME :shape-uid 5)", Outcome::replaced,
      "The cable's stored shape is refused and not applied: 5 is not the name of a shape. The cable takes the shape "
      "Round its solid was built with until you choose another: build the cable to keep it.",
@@ -177,7 +176,7 @@ const Damage kDamages[] = {
     // Without a stamp nothing tells the ones built: a list that is no list
     // is read as none, as an entry that cannot be read is left out alone.
     {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list '(1 2 3)))", Outcome::replaced,
-     "The cable's stored component Comp1 is left out: its values cannot be taken: they cannot be read as a "
+     "The cable's stored component 1 is left out: its values cannot be taken: they cannot be read as a "
      "component's.",
      "NIL"},
     {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list 5))", Outcome::replaced,
@@ -185,8 +184,7 @@ const Damage kDamages[] = {
      "takes no components until you choose others",
      "NIL"},
     {"COMP-LIST", "(progn (unstamp NAME) (set-prop NAME :comp-list '((:component 7))))", Outcome::replaced,
-     "The cable's stored component Comp1 is left out: its name cannot be taken: 7 is not the name of a component.",
-     "NIL"},
+     "The cable's stored component 1 is left out: its name cannot be taken: 7 is not the name of a component.", "NIL"},
     {"SHAPE-UID", "(progn (unstamp NAME) (set-prop NAME :shape-uid 5))", Outcome::refused,
      "The cable cannot be opened: its stored shape cannot be taken: 5 is not the name of a shape.", nullptr},
     {"PROP_LIST", "(store-record NAME '(:prop_list (:bend_rad)))", Outcome::refused,
@@ -528,46 +526,46 @@ constexpr const char* kClipWithDefaults =
 const EntryDamage kEntryDamages[] = {
     // A wrong colour or angle: named, and the one a new component starts with is built.
     {"(set-comp NAME :color \"red\")", Outcome::replaced,
-     "The cable's stored colour of component Comp1 (clip) is refused and not applied: \"red\" is not a colour. The "
+     "The cable's stored colour of component 1 (clip) is refused and not applied: \"red\" is not a colour. The "
      "cable takes 0,255,0",
      kClipWithDefaults},
     {"(set-comp NAME :color (expt 2 70))", Outcome::replaced, "1.18059162071741e21 is not a colour", kClipWithDefaults},
     {"(set-comp NAME :rot_angle \"x\")", Outcome::replaced,
-     "angle of component Comp1 (clip) is refused and not applied: \"x\" is not a number. The cable takes 0 deg its "
+     "angle of component 1 (clip) is refused and not applied: \"x\" is not a number. The cable takes 0 deg its "
      "solid was built with until",
      kClipWithDefaults},
     // A value of its place that no build takes: the one its build placed it
     // with, which the stamp lists.
     {"(set-comp NAME :from_end nil)", Outcome::replaced,
-     "The cable's stored end to measure from of component Comp1 (clip) is refused and not applied: it is missing. The "
+     "The cable's stored end to measure from of component 1 (clip) is refused and not applied: it is missing. The "
      "cable takes the start its solid was built with until you choose another: build the cable to keep it.",
      kClipWithDefaults},
     {"(set-comp NAME :from_end :middle)", Outcome::replaced,
-     "end to measure from of component Comp1 (clip) is refused and not applied: it is neither the start nor the end.",
+     "end to measure from of component 1 (clip) is refused and not applied: it is neither the start nor the end.",
      kClipWithDefaults},
     {"(set-comp NAME :dist_type :weird)", Outcome::replaced, "it is neither distance nor percentage",
      kClipWithDefaults},
     {"(set-comp NAME :dist_type \"distance\")", Outcome::replaced, "\"distance\" is neither distance nor percentage",
      kClipWithDefaults},
     {"(set-comp NAME :dist_len -50)", Outcome::replaced,
-     "distance of component Comp1 (clip) is refused and not applied: -50 mm is not a length", kClipWithDefaults},
+     "distance of component 1 (clip) is refused and not applied: -50 mm is not a length", kClipWithDefaults},
     {"(set-comp NAME :dist_len \"x\")", Outcome::replaced, "The cable takes 50 mm its solid was built with",
      kClipWithDefaults},
     {"(set-comp NAME :dist_len 1d300)", Outcome::replaced, "1e300 mm is not a length", kClipWithDefaults},
     {"(set-comp NAME :dist_perc \"x\")", Outcome::replaced,
-     "percentage of component Comp1 (clip) is refused and not applied: \"x\" is not a number. The cable takes none",
+     "percentage of component 1 (clip) is refused and not applied: \"x\" is not a number. The cable takes none",
      kClipWithDefaults},
     {"(set-comp NAME :dist_type :percentage)", Outcome::replaced,
-     "kind of distance of component Comp1 (clip) is refused and not applied: its percentage cannot be taken: it is "
+     "kind of distance of component 1 (clip) is refused and not applied: its percentage cannot be taken: it is "
      "missing. The cable takes distance 50 mm its solid was built with",
      kClipWithDefaults},
     {"(set-comp NAME :component \"nothing\")", Outcome::replaced,
-     "The cable's stored name of component Comp1 (nothing) is refused and not applied: \"nothing\" is not in the "
+     "The cable's stored name of component 1 (nothing) is refused and not applied: \"nothing\" is not in the "
      "component catalog of the shape Round. The cable takes \"clip\" its solid was built with",
      kClipWithDefaults},
     // Without the stamp nothing tells how it was placed: named and left out.
     {"(progn (unstamp NAME) (set-comp NAME :from_end nil))", Outcome::left_out,
-     "The cable's stored component Comp1 (clip) is left out: its end to measure from cannot be taken: it is "
+     "The cable's stored component 1 (clip) is left out: its end to measure from cannot be taken: it is "
      "missing. The cable is built without it until you add it again.",
      nullptr},
     {"(progn (unstamp NAME) (set-comp NAME :from_end :middle))", Outcome::left_out,
@@ -579,7 +577,7 @@ const EntryDamage kEntryDamages[] = {
     {"(progn (unstamp NAME) (set-comp NAME :dist_type :percentage) (set-comp NAME :dist_perc 150))", Outcome::left_out,
      "150 is not a percentage from 0 to 100", nullptr},
     {"(progn (unstamp NAME) (set-comp NAME :component \"nothing\"))", Outcome::left_out,
-     "The cable's stored component Comp1 (nothing) is left out: its name cannot be taken: \"nothing\" is not in the "
+     "The cable's stored component 1 (nothing) is left out: its name cannot be taken: \"nothing\" is not in the "
      "component catalog of the shape Round.",
      nullptr},
     // Within the modeler's extent but beyond the cable's end: a place right
@@ -591,12 +589,12 @@ const EntryDamage kEntryDamages[] = {
     // An entry that names no component: the name the build's stamp lists
     // for it is taken.
     {"(set-comp NAME :component 7)", Outcome::replaced,
-     "The cable's stored name of component Comp1 is refused and not applied: 7 is not the name of a component. The "
+     "The cable's stored name of component 1 is refused and not applied: 7 is not the name of a component. The "
      "cable takes \"clip\" its solid was built with until you choose another: build the cable to keep it.",
      kClipWithDefaults},
     // Without the stamp nothing tells it: the entry is left out alone.
     {"(progn (unstamp NAME) (set-comp NAME :component 7))", Outcome::left_out,
-     "The cable's stored component Comp1 is left out: its name cannot be taken: 7 is not the name of a component.",
+     "The cable's stored component 1 is left out: its name cannot be taken: 7 is not the name of a component.",
      nullptr},
 };
 
@@ -748,10 +746,10 @@ TEST_F(StoredRecord, ADamagedComponentEntryDamagesOnlyItself) {
       EXPECT_EQ(run("(kro-num-table-rows :table *kro-comps-table*)"),
                 std::to_string(std::count(l.places, l.places + std::strlen(l.places), '(') - 1));
       // Named alone, by its own number.
-      EXPECT_NE(said.find("Comp" + std::to_string(l.at)), std::string::npos) << said;
+      EXPECT_NE(said.find("component " + std::to_string(l.at) + " "), std::string::npos) << said;
       for (int other = 1; other <= 3; ++other) {
         if (other == l.at) continue;
-        EXPECT_EQ(said.find("Comp" + std::to_string(other)), std::string::npos) << said;
+        EXPECT_EQ(said.find("component " + std::to_string(other) + " "), std::string::npos) << said;
       }
     }
   }
@@ -820,7 +818,7 @@ TEST_F(StoredRecord, ADamagedComponentEntryDamagesOnlyItself) {
   runtime().feed("rigid_cable :cable_part \"/d\"");
   std::vector<std::string> shown = errors();
   ASSERT_EQ(shown.size(), 2u) << testing::PrintToString(shown);
-  EXPECT_NE(shown.front().find("distance of component Comp1 (clip)"), std::string::npos) << shown.front();
+  EXPECT_NE(shown.front().find("distance of component 1 (clip)"), std::string::npos) << shown.front();
   EXPECT_NE(shown.back().find("The cable is stored without a component its solid was built with: component 2 (clip)"),
             std::string::npos)
       << shown.back();
