@@ -18,4 +18,8 @@ namespace cables {
 // Tried on a scratch copy of the model: nothing is built or shown.
 std::string sweep_refusal(LAOBJ* wire, LAOBJ* shape_params);
 
+// Whether that sweep makes the solid (or the build refuses before it
+// sweeps): the same trial, its refusal not put in words.
+bool sweep_builds(LAOBJ* wire, LAOBJ* shape_params);
+
 }  // namespace cables
