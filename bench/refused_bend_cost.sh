@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a refused bend beside a curve costs, side by side with another build:
-# a point typed while the bend beside a spline is refused (its preview names
-# the largest radius that builds), and a refused Build of that cable. Each
+# a point typed on along the path while the bend beside a spline is refused
+# (its preview names the largest radius that builds), and a refused Build of
+# that cable. Each
 # is the processor time (user + system) of a modeler session with N of them
 # less that of the same session without, over N.
 #   bench/refused_bend_cost.sh BUILD_DIR [OTHER_BUILD_DIR] [N]
@@ -36,7 +37,10 @@ cpu() {  # seconds of processor time the modeler of build dir $1 takes for scrip
 measure() {
   local dir="$1"
   setup > "$work/base.lsp"
-  { setup; for i in $(seq 1 "$n"); do echo "$((200 + 200 * i)),$((i % 2 * 60)),0"; done; } > "$work/points.lsp"
+  { setup; for i in $(seq 1 "$n"); do
+    # On along the last segment: no new corner, the bend beside the spline still refused.
+    awk -v k="$i" 'BEGIN { printf "%.6f,%.6f,0\n", 189.080791 + 54.975184 * k, 158.662693 + 139.562636 * k }'
+  done; } > "$work/points.lsp"
   { setup; for i in $(seq 1 "$n"); do echo ":build_cbl"; done; } > "$work/builds.lsp"
   local base points builds
   base=$(cpu "$dir" "$work/base.lsp")
