@@ -263,8 +263,13 @@ int g_laying_whole = 0;
 // the path cannot be laid so (or its rows are not the path's, count points).
 // With swept given, where every bend is made the section is swept along the
 // path so laid as the build sweeps it: *swept says whether it makes the solid.
-std::pair<long long, host::FilletRefusal> first_refused_along(double radius, long long count, bool* swept = nullptr) {
+// Without why_asked, the refusal says only where (a corner refused beside a
+// curve is not searched for the radii that would fit it).
+std::pair<long long, host::FilletRefusal> first_refused_along(double radius, long long count, bool* swept = nullptr,
+                                                              bool why_asked = true) {
   std::pair<long long, host::FilletRefusal> out{-1, {}};
+  std::optional<host::FitsUnsought> unsought;
+  if (!why_asked) unsought.emplace();
   if (swept) *swept = false;
   ++g_laying_whole;
   lisp::Ref kept(get_cable_var(kw("BEND_RAD")));
@@ -317,7 +322,7 @@ std::pair<long long, host::FilletRefusal> first_refused_along(double radius, lon
 bool builds_whole(long long point, double radius, long long count) {
   if (!(radius > 0) || !radius_taken(point, radius, true)) return false;
   bool swept = false;
-  return first_refused_along(radius, count, &swept).first == 0 && swept;
+  return first_refused_along(radius, count, &swept, false).first == 0 && swept;
 }
 
 // The radius found to fit (fits) as written for a person to type: the
@@ -388,6 +393,7 @@ std::string radius_at_most(long long point, double fits, const BendSetting& sett
   std::string text = radius_written(fits, found, &shown);
   bool limit = !(above && fits == found);
   const double reach = reach_of_bends_changed(setting);
+  bool taken = false;  // shown passed the radius field's checks
   if (setting.one_radius && setting.path && g_laying_whole == 0 && shown > 0) {
     const long long count = static_cast<long long>(setting.path->size());
     const double top = shown;
@@ -408,10 +414,12 @@ std::string radius_at_most(long long point, double fits, const BendSetting& sett
     }
     // The radius found is named only where the whole path builds at it.
     if (made && !(swept && radius_taken(point, shown, true))) made = false;
+    // Either way the radius named has passed the radius field's checks.
+    taken = true;
     if (made) {
       // The limit is the limit only where one last place above it is
       // refused by a bend's own fillet.
-      if (limit && first_refused_along(place_above(text, shown), count).first == 0) limit = false;
+      if (limit && first_refused_along(place_above(text, shown), count, nullptr, false).first == 0) limit = false;
     } else {
       double low = 0;
       if (reach > 0)
@@ -426,7 +434,7 @@ std::string radius_at_most(long long point, double fits, const BendSetting& sett
     }
   }
   if (!(shown > 0) || (reach > 0 && !(shown > reach))) return {};
-  if (!radius_taken(point, shown, setting.one_radius)) return {};
+  if (!taken && !radius_taken(point, shown, setting.one_radius)) return {};
   // Where a wider radius fits too, the one found is a radius that builds,
   // not the limit.
   if (!limit) return radius_words(point, setting) + " smaller, such as " + text;
@@ -606,7 +614,7 @@ bool smaller_bend_fits(long long point, double radius, const BendSetting& settin
   if (setting.reach > 0) length_just_above(reach_of_bends_changed(setting), &smaller);
   if (!(smaller > 0 && smaller < radius && bend_fits(*setting.path, point, smaller, setting.one_radius))) return false;
   if (!setting.one_radius || g_laying_whole != 0) return true;
-  return first_refused_along(smaller, static_cast<long long>(setting.path->size())).first == 0;
+  return first_refused_along(smaller, static_cast<long long>(setting.path->size()), nullptr, false).first == 0;
 }
 
 // What a person may change for a bend refused for why at point n: one advice

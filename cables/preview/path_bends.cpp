@@ -22,6 +22,7 @@
 #include "cables/preview/path_geometry.h"
 #include "cables/preview/path_topology.h"
 #include "cables/preview/preview_messages.h"
+#include "host/plugin/fillet_refusal.h"
 #include "host/plugin/geometry_limits.h"
 
 namespace cables {
@@ -212,6 +213,10 @@ int g_fills = 0;
 struct KeptRefusals {
   std::uint64_t stamp;
   std::vector<std::pair<long long, host::FilletRefusal>> bends;
+  // Whether the fill looked for the radii that fit a corner it refused: one
+  // that did not (a trial asking only whether the bends are made) answers
+  // only such a trial.
+  bool fits_sought = true;
 };
 std::deque<KeptRefusals> g_kept;
 constexpr std::size_t kKeptFills = 16;
@@ -256,8 +261,9 @@ BendFill::~BendFill() { --g_fills; }
 void BendFill::done(LAOBJ* part) {
   std::uint64_t stamp = host::wire::wire_content_stamp(part);
   if (stamp == 0) return;
-  std::erase_if(g_kept, [&](const KeptRefusals& k) { return k.stamp == stamp; });
-  g_kept.push_back({stamp, g_filling});
+  const bool sought = !host::fits_unsought();
+  std::erase_if(g_kept, [&](const KeptRefusals& k) { return k.stamp == stamp && (sought || !k.fits_sought); });
+  g_kept.push_back({stamp, g_filling, sought});
   if (g_kept.size() > kKeptFills) g_kept.pop_front();
 }
 
@@ -265,10 +271,13 @@ std::optional<host::FilletRefusal> refused_bend(LAOBJ* wire, long long point) {
   // No path drawn (its rows cannot be drawn): no bend of it was refused.
   if (lisp::is_nil(wire)) return std::nullopt;
   std::uint64_t stamp = host::wire::wire_content_stamp(wire);
-  for (const KeptRefusals& k : g_kept)
-    if (k.stamp == stamp)
-      for (const auto& [at, why] : k.bends)
+  const bool unsought = host::fits_unsought();
+  for (auto k = g_kept.rbegin(); k != g_kept.rend(); ++k)
+    if (k->stamp == stamp && (k->fits_sought || unsought)) {
+      for (const auto& [at, why] : k->bends)
         if (at == point) return why;
+      return std::nullopt;
+    }
   return std::nullopt;
 }
 
