@@ -5,8 +5,11 @@
 # that cable. Each
 # is the processor time (user + system) of a modeler session with N of them
 # less that of the same session without, over N.
+# With COUNT=instructions, each is the instructions the session executes
+# (valgrind's callgrind), which a busy machine does not change.
 #   bench/refused_bend_cost.sh BUILD_DIR [OTHER_BUILD_DIR] [N]
 # e.g. bench/refused_bend_cost.sh build ../curvelimit-930/build 10
+#      COUNT=instructions bench/refused_bend_cost.sh build ../curvelimit-930/build 4
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 n="${3:-10}"
@@ -30,7 +33,12 @@ rigid_cable :cable_part "/spline1" :check_rules :off
 :bend_rad 500
 LSP
 }
-cpu() {  # seconds of processor time the modeler of build dir $1 takes for script $2
+cpu() {  # seconds of processor time (or instructions) the modeler of build dir $1 takes for script $2
+  if [ "${COUNT:-}" = instructions ]; then
+    valgrind --tool=callgrind --callgrind-out-file="$work/callgrind" "$1/bin/modeler" "$2" > "$work/out" 2>&1
+    awk '/^(summary|totals):/ { print $2; exit }' "$work/callgrind"
+    return
+  fi
   /usr/bin/time -o "$work/time" -f "%U %S" "$1/bin/modeler" "$2" > "$work/out" 2>&1
   awk '{ print $1 + $2 }' "$work/time"
 }
@@ -46,6 +54,11 @@ measure() {
   base=$(cpu "$dir" "$work/base.lsp")
   points=$(cpu "$dir" "$work/points.lsp")
   builds=$(cpu "$dir" "$work/builds.lsp")
+  if [ "${COUNT:-}" = instructions ]; then
+    awk -v d="$dir" -v b="$base" -v p="$points" -v r="$builds" -v n="$n" \
+      'BEGIN { printf "%s: a point typed %.1f M, a refused Build %.1f M (instructions each)\n", d, (p - b) / n / 1e6, (r - b) / n / 1e6 }'
+    return
+  fi
   awk -v d="$dir" -v b="$base" -v p="$points" -v r="$builds" -v n="$n" \
     'BEGIN { printf "%s: a point typed %.1f ms, a refused Build %.1f ms (of CPU each)\n", d, 1000 * (p - b) / n, 1000 * (r - b) / n }'
 }
