@@ -261,9 +261,15 @@ BendFill::~BendFill() { --g_fills; }
 void BendFill::done(LAOBJ* part) {
   std::uint64_t stamp = host::wire::wire_content_stamp(part);
   if (stamp == 0) return;
+  // One entry for each wire's content: a fill that sought the fits takes
+  // its place; one that did not leaves a fill's that did (the same bends
+  // refused, with their fits), kept as the latest.
   const bool sought = !host::fits_unsought();
-  std::erase_if(g_kept, [&](const KeptRefusals& k) { return k.stamp == stamp && (sought || !k.fits_sought); });
-  g_kept.push_back({stamp, g_filling, sought});
+  KeptRefusals kept{stamp, g_filling, sought};
+  for (const KeptRefusals& k : g_kept)
+    if (k.stamp == stamp && k.fits_sought && !sought) kept = k;
+  std::erase_if(g_kept, [&](const KeptRefusals& k) { return k.stamp == stamp; });
+  g_kept.push_back(std::move(kept));
   if (g_kept.size() > kKeptFills) g_kept.pop_front();
 }
 
@@ -271,13 +277,12 @@ std::optional<host::FilletRefusal> refused_bend(LAOBJ* wire, long long point) {
   // No path drawn (its rows cannot be drawn): no bend of it was refused.
   if (lisp::is_nil(wire)) return std::nullopt;
   std::uint64_t stamp = host::wire::wire_content_stamp(wire);
+  // A fill that did not seek the fits answers only a trial that does not.
   const bool unsought = host::fits_unsought();
-  for (auto k = g_kept.rbegin(); k != g_kept.rend(); ++k)
-    if (k->stamp == stamp && (k->fits_sought || unsought)) {
-      for (const auto& [at, why] : k->bends)
+  for (const KeptRefusals& k : g_kept)
+    if (k.stamp == stamp && (k.fits_sought || unsought))
+      for (const auto& [at, why] : k.bends)
         if (at == point) return why;
-      return std::nullopt;
-    }
   return std::nullopt;
 }
 
