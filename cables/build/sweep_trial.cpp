@@ -106,13 +106,18 @@ std::optional<bool> start_face_as_swept(LAOBJ* body, LAOBJ* wire, LAOBJ* shape_p
   return true;
 }
 
-std::string sweep_refusal(LAOBJ* wire, LAOBJ* shape_params) {
+namespace {
+
+// The sweep tried: false where it refused the path (why, when given, takes
+// its refusal in the build's words), true where it made the solid or the
+// build would refuse before it sweeps.
+bool sweep_tried(LAOBJ* wire, LAOBJ* shape_params, std::string* why) {
   lisp::Ref held_wire(wire), sp(shape_params);
   LAOBJ* uid = entry(sp, "UID");
   LAOBJ* params = entry(sp, "PARAMS");
   if (!is_sel_item(held_wire) || !lisp::is_string(uid) || !lisp::is_cons(params) ||
       !lisp::is_nil(section_refusal(uid, params)))
-    return {};
+    return true;
   // Drawing the profile notes what the profile workplane shows.
   lisp::Ref old_shape(get_kro_var(kw("OLD-SHAPE"))), old_params(get_kro_var(kw("OLD-SHAPE-PARAMS")));
   lisp::Ref old_angle(get_kro_var(kw("OLD-SHAPE-ANGLE")));
@@ -121,7 +126,7 @@ std::string sweep_refusal(LAOBJ* wire, LAOBJ* shape_params) {
     set_kro_var(kw("OLD-SHAPE-PARAMS"), old_params);
     set_kro_var(kw("OLD-SHAPE-ANGLE"), old_angle);
   };
-  std::string why;
+  bool refused = false;
   try {
     host::on_scratch_model([&] {
       if (lisp::is_nil(drawn_path_dir(kcall("GET-CABLE-POINT", {lisp::integer(1)}), lisp::integer(1), kw("START"))))
@@ -155,15 +160,27 @@ std::string sweep_refusal(LAOBJ* wire, LAOBJ* shape_params) {
                              host::OnFailure::silent())
                              .ok;
       if (swept) return;
+      refused = true;
+      if (!why) return;
       LAOBJ* text = host_call("HOST-INQ-ERROR-OBJ", {kw("MESSAGE")});
-      why = sweep_failure_text(lisp::is_string(text) ? lisp::to_utf8(text) : "", held_wire, false);
+      *why = sweep_failure_text(lisp::is_string(text) ? lisp::to_utf8(text) : "", held_wire, false);
     });
   } catch (...) {
     restore_vars();
     throw;
   }
   restore_vars();
+  return !refused;
+}
+
+}  // namespace
+
+std::string sweep_refusal(LAOBJ* wire, LAOBJ* shape_params) {
+  std::string why;
+  sweep_tried(wire, shape_params, &why);
   return why;
 }
+
+bool sweep_builds(LAOBJ* wire, LAOBJ* shape_params) { return sweep_tried(wire, shape_params, nullptr); }
 
 }  // namespace cables

@@ -29,4 +29,8 @@ std::string sweep_refusal(LAOBJ* wire, LAOBJ* shape_params);
 // sweep tried makes none.
 std::optional<bool> start_face_as_swept(LAOBJ* body, LAOBJ* wire, LAOBJ* shape_params);
 
+// Whether that sweep makes the solid (or the build refuses before it
+// sweeps): the same trial, its refusal not put in words.
+bool sweep_builds(LAOBJ* wire, LAOBJ* shape_params);
+
 }  // namespace cables

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "cables/preview/path_refusals.h"
 #include "cables/preview/path_topology.h"
 #include "cables/preview/path_wire.h"
+#include "host/plugin/fillet_refusal.h"
 #include "host/plugin/lisp.h"
 #include "host/plugin/logical_tables.h"
 #include "host/plugin/numbers.h"
@@ -544,8 +546,14 @@ Values check_for_violation(const Candidate& c, const Args& a) {
     } else if (lisp::length(list) > 1) {
       LAOBJ* fdbk_pts = a.supplied("fdbk-pts") ? a["fdbk-pts"] : lisp::t();
       LAOBJ* color = a.supplied("color") ? a["color"] : kvalue("*KRO-FEEDBACK-COLOR*");
-      wire = kcall("TURN-CABLE-WIRE-FEEDBACK-ON",
-                   {kw("CHECK-POINTS"), list, kw("FDBK-PTS"), fdbk_pts, kw("COLOR"), color});
+      {
+        // The rules ask the wire, never which radii would fit a bend it
+        // refuses: a check wire no caller keeps is laid without seeking them.
+        std::optional<host::FitsUnsought> unsought;
+        if (delete_wire && own_rules().intact()) unsought.emplace();
+        wire = kcall("TURN-CABLE-WIRE-FEEDBACK-ON",
+                     {kw("CHECK-POINTS"), list, kw("FDBK-PTS"), fdbk_pts, kw("COLOR"), color});
+      }
       if (std::string told = unmade_segment(); lisp::is_nil(wire) && !told.empty()) {
         // A segment the check wire could not make: the rules would check a
         // path cut short there.

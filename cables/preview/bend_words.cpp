@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cables/build/profile.h"
+#include "cables/build/sweep_trial.h"
 #include "cables/model/bend_radius_rule.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/design_rules.h"
@@ -260,8 +261,16 @@ int g_laying_whole = 0;
 // a scratch copy of the model as a build lays it: the first corner (1-based)
 // whose bend is refused, and why; {0, {}} where every bend is made; -1 where
 // the path cannot be laid so (or its rows are not the path's, count points).
-std::pair<long long, host::FilletRefusal> first_refused_along(double radius, long long count) {
+// With swept given, where every bend is made the section is swept along the
+// path so laid as the build sweeps it: *swept says whether it makes the solid.
+// Without why_asked, the refusal says only where (a corner refused beside a
+// curve is not searched for the radii that would fit it).
+std::pair<long long, host::FilletRefusal> first_refused_along(double radius, long long count, bool* swept = nullptr,
+                                                              bool why_asked = true) {
   std::pair<long long, host::FilletRefusal> out{-1, {}};
+  std::optional<host::FitsUnsought> unsought;
+  if (!why_asked) unsought.emplace();
+  if (swept) *swept = false;
   ++g_laying_whole;
   lisp::Ref kept(get_cable_var(kw("BEND_RAD")));
   try {
@@ -279,6 +288,22 @@ std::pair<long long, host::FilletRefusal> first_refused_along(double radius, lon
           out = {k, *why};
           return;
         }
+      if (swept) {
+        lisp::Ref shape(
+            lisp::list({kw("UID"), get_cable_var(kw("SHAPE-UID")), kw("ANGLE"), get_cable_var(kw("SHAPE_ROT")),
+                        kw("PARAMS"), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))}));
+        // The sweep finds the path's start on the preview it names: the
+        // wire laid here, for as long as it sweeps.
+        lisp::Ref named(get_kro_var(kw("WIRE-FEEDBACK")));
+        set_kro_var(kw("WIRE-FEEDBACK"), host_call("HOST-INQ-OBJ-PATHNAME", {wire}));
+        try {
+          *swept = sweep_builds(wire, shape);
+        } catch (...) {
+          set_kro_var(kw("WIRE-FEEDBACK"), named);
+          throw;
+        }
+        set_kro_var(kw("WIRE-FEEDBACK"), named);
+      }
     });
   } catch (...) {
     set_cable_var(kw("BEND_RAD"), kept);
@@ -288,6 +313,16 @@ std::pair<long long, host::FilletRefusal> first_refused_along(double radius, lon
   set_cable_var(kw("BEND_RAD"), kept);
   --g_laying_whole;
   return out;
+}
+
+// Whether the cable builds with every bend at radius (mm): everything a build
+// checks, the radius field's checks (the one rule of a radius, the bend
+// table, the design rules on the path with it), every bend of the path laid
+// as the preview lays it, and the section swept along it.
+bool builds_whole(long long point, double radius, long long count) {
+  if (!(radius > 0) || !radius_taken(point, radius, true)) return false;
+  bool swept = false;
+  return first_refused_along(radius, count, &swept, false).first == 0 && swept;
 }
 
 // The radius found to fit (fits) as written for a person to type: the
@@ -314,43 +349,92 @@ double place_above(const std::string& text, double shown) {
   return (written + std::pow(10.0, -places)) * (written > 0 ? shown / written : 1.0);
 }
 
+// The largest radius below top (mm) at which the whole path builds, found
+// without assuming that the radii that build are one range: radii from the
+// least above the section's reach (low) up to top are tried, the highest
+// that builds is taken with the one tried above it, and the boundary between
+// them narrowed by halves, each radius tried by everything a build checks.
+// 0 where none of them builds.
+double highest_building(long long point, double low, double top, long long count) {
+  constexpr int kScan = 6, kNarrow = 8;
+  if (!(low > 0) || !(top > low)) return 0;
+  double lo = 0, hi = top;
+  for (int k = kScan - 1; k >= 0 && !(lo > 0); --k) {
+    const double r = low + (top - low) * k / kScan;
+    if (builds_whole(point, r, count))
+      lo = r;
+    else
+      hi = r;
+  }
+  if (!(lo > 0)) return 0;
+  for (int k = 0; k < kNarrow; ++k) {
+    const double mid = lo + (hi - lo) / 2;
+    (builds_whole(point, mid, count) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
 // "the bend radius at most R" for the largest radius found to fit beside a
 // curve (a smaller one fits too), kept to what the design rules leave
 // straight beside it, where R is wider than the section and the radius field
 // takes it; else "". With one radius for every bend, R is the largest at
-// which every bend of the path is made: the path is laid again at the
-// corner's limit, and where another corner refuses it there, at that
-// corner's, until every bend is made (once a corner at most).
+// which the whole path builds: the path is laid again at the corner's limit,
+// and where another corner refuses it there, at that corner's, until every
+// bend is made (once a corner at most); the radius so found is tried by
+// everything a build checks (the radius field's checks, every bend, the
+// sweep), and it is named "at most" only where one last written place above
+// it is refused by the bend's own fillet. Where it does not build, the
+// radii below are searched for the highest that builds, named "such as";
+// where none does, nothing.
 std::string radius_at_most(long long point, double fits, const BendSetting& setting, bool above = false) {
   const double found = fits;
   fits = std::min(fits, straight_rule_radius(point, setting));
   double shown = 0;
   std::string text = radius_written(fits, found, &shown);
   bool limit = !(above && fits == found);
+  const double reach = reach_of_bends_changed(setting);
+  bool taken = false;  // shown passed the radius field's checks
   if (setting.one_radius && setting.path && g_laying_whole == 0 && shown > 0) {
     const long long count = static_cast<long long>(setting.path->size());
-    bool made = false;
+    const double top = shown;
+    bool made = false, swept = false;
     for (long long tries = 0; tries < count && !made; ++tries) {
-      const auto [at, why] = first_refused_along(shown, count);
-      if (at < 0) return {};
+      const auto [at, why] = first_refused_along(shown, count, &swept);
+      if (at < 0) break;
       if (at == 0) {
         made = true;
         break;
       }
       // Refused elsewhere at a smaller radius than its own limit: that
       // corner's limit, where one was found below the radius laid.
-      if (!(why.fits > 0) || !(why.fits < shown)) return {};
+      if (!(why.fits > 0) || !(why.fits < shown)) break;
       text = radius_written(why.fits, why.fits, &shown);
       limit = limit && !why.fits_above;
-      if (!(shown > 0)) return {};
+      if (!(shown > 0)) break;
     }
-    if (!made) return {};
-    // The limit is the limit only where one last place above it is refused.
-    if (limit && first_refused_along(place_above(text, shown), count).first == 0) limit = false;
+    // The radius found is named only where the whole path builds at it.
+    if (made && !(swept && radius_taken(point, shown, true))) made = false;
+    // Either way the radius named has passed the radius field's checks.
+    taken = true;
+    if (made) {
+      // The limit is the limit only where one last place above it is
+      // refused by a bend's own fillet.
+      if (limit && first_refused_along(place_above(text, shown), count, nullptr, false).first == 0) limit = false;
+    } else {
+      double low = 0;
+      if (reach > 0)
+        length_just_above(reach, &low);
+      else
+        low = top / 100;
+      const double highest = highest_building(point, low, top, count);
+      if (!(highest > 0)) return {};
+      text = length_at_most(highest, &shown);
+      if (!(shown > 0) || !builds_whole(point, shown, count)) return {};
+      limit = false;
+    }
   }
-  const double reach = reach_of_bends_changed(setting);
   if (!(shown > 0) || (reach > 0 && !(shown > reach))) return {};
-  if (!radius_taken(point, shown, setting.one_radius)) return {};
+  if (!taken && !radius_taken(point, shown, setting.one_radius)) return {};
   // Where a wider radius fits too, the one found is a radius that builds,
   // not the limit.
   if (!limit) return radius_words(point, setting) + " smaller, such as " + text;
@@ -530,7 +614,7 @@ bool smaller_bend_fits(long long point, double radius, const BendSetting& settin
   if (setting.reach > 0) length_just_above(reach_of_bends_changed(setting), &smaller);
   if (!(smaller > 0 && smaller < radius && bend_fits(*setting.path, point, smaller, setting.one_radius))) return false;
   if (!setting.one_radius || g_laying_whole != 0) return true;
-  return first_refused_along(smaller, static_cast<long long>(setting.path->size())).first == 0;
+  return first_refused_along(smaller, static_cast<long long>(setting.path->size()), nullptr, false).first == 0;
 }
 
 // What a person may change for a bend refused for why at point n: one advice
@@ -631,7 +715,10 @@ std::string refused_bend_words(long long point, const host::FilletRefusal& why, 
   if (why.why == Why::legs_too_short && !fold)
     head = sharp ? "the bend at point " + n + " does not fit its segments" + corner
                  : "Segment too small or radius is too large at point " + n;
-  const std::string radius = why.radius > 0 ? " of radius " + length_as_read(why.radius) : std::string();
+  // The radius asked for is one a person typed (or a row holds): written as
+  // typed, never rounded to a measure's places beside a limit it is refused
+  // against.
+  const std::string radius = why.radius > 0 ? " of radius " + length_as_typed(why.radius) : std::string();
   const bool too_tight = reach > 0 && why.radius > 0 && !(why.radius > reach);
   const std::optional<SegmentsNeed> need =
       why.why == Why::legs_too_short ? segments_need(point, why, setting) : std::nullopt;

@@ -22,6 +22,7 @@
 #include "cables/preview/path_geometry.h"
 #include "cables/preview/path_topology.h"
 #include "cables/preview/preview_messages.h"
+#include "host/plugin/fillet_refusal.h"
 #include "host/plugin/geometry_limits.h"
 
 namespace cables {
@@ -212,6 +213,10 @@ int g_fills = 0;
 struct KeptRefusals {
   std::uint64_t stamp;
   std::vector<std::pair<long long, host::FilletRefusal>> bends;
+  // Whether the fill looked for the radii that fit a corner it refused: one
+  // that did not (a trial asking only whether the bends are made) answers
+  // only such a trial.
+  bool fits_sought = true;
 };
 std::deque<KeptRefusals> g_kept;
 constexpr std::size_t kKeptFills = 16;
@@ -256,15 +261,23 @@ BendFill::~BendFill() { --g_fills; }
 void BendFill::done(LAOBJ* part) {
   std::uint64_t stamp = host::wire::wire_content_stamp(part);
   if (stamp == 0) return;
+  // One entry for each wire's content: a fill that sought the fits takes
+  // its place; one that did not leaves a fill's that did (the same bends
+  // refused, with their fits), kept as the latest.
+  const bool sought = !host::fits_unsought();
+  KeptRefusals kept{stamp, g_filling, sought};
+  for (const KeptRefusals& k : g_kept)
+    if (k.stamp == stamp && k.fits_sought && !sought) kept = k;
   std::erase_if(g_kept, [&](const KeptRefusals& k) { return k.stamp == stamp; });
-  g_kept.push_back({stamp, g_filling});
+  g_kept.push_back(std::move(kept));
   if (g_kept.size() <= kKeptFills) return;
   // The standing preview's refusals stay however many trial wires (a limit
   // searched for, a radius tried) are filled after it: a build sweeps that
   // wire and names the cause its fill found.
   LAOBJ* standing = kcall("GET-KRO-VAR-WIRE-FEEDBACK");
-  const std::uint64_t kept = lisp::is_nil(standing) ? 0 : host::wire::wire_content_stamp(standing);
-  auto oldest = std::find_if(g_kept.begin(), g_kept.end(), [&](const KeptRefusals& k) { return k.stamp != kept; });
+  const std::uint64_t standing_stamp = lisp::is_nil(standing) ? 0 : host::wire::wire_content_stamp(standing);
+  auto oldest =
+      std::find_if(g_kept.begin(), g_kept.end(), [&](const KeptRefusals& k) { return k.stamp != standing_stamp; });
   g_kept.erase(oldest == g_kept.end() ? g_kept.begin() : oldest);
 }
 
@@ -272,8 +285,10 @@ std::optional<host::FilletRefusal> refused_bend(LAOBJ* wire, long long point) {
   // No path drawn (its rows cannot be drawn): no bend of it was refused.
   if (lisp::is_nil(wire)) return std::nullopt;
   std::uint64_t stamp = host::wire::wire_content_stamp(wire);
+  // A fill that did not seek the fits answers only a trial that does not.
+  const bool unsought = host::fits_unsought();
   for (const KeptRefusals& k : g_kept)
-    if (k.stamp == stamp)
+    if (k.stamp == stamp && (k.fits_sought || unsought))
       for (const auto& [at, why] : k.bends)
         if (at == point) return why;
   return std::nullopt;

@@ -313,6 +313,7 @@ bool leaves_plane(const Side& s, const gp_Pnt& corner, const gp_Vec& n, double r
 }
 
 FilletRefusal last_refusal;
+int g_fits_unsought = 0;
 
 // The two sides of the corner and the angle it turns by at the corner.
 struct CornerSides {
@@ -404,6 +405,10 @@ Fitting largest_fitting(WireBody& body, const FilletSetup& setup) {
 }
 
 }  // namespace
+
+FitsUnsought::FitsUnsought() { ++g_fits_unsought; }
+FitsUnsought::~FitsUnsought() { --g_fits_unsought; }
+bool fits_unsought() { return g_fits_unsought != 0; }
 
 const FilletRefusal& last_fillet_refusal() { return last_refusal; }
 void set_last_fillet_refusal(const FilletRefusal& refusal) { last_refusal = refusal; }
@@ -508,7 +513,7 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
   // Beside a curve, the radii that fit the corner, looked for where a
   // refusal is told.
   auto with_fitting = [&](FilletRefusal why) {
-    if (quiet() || straight) return why;
+    if (quiet() || straight || g_fits_unsought != 0) return why;
     const Fitting found = largest_fitting(body, setup);
     why.fits = found.largest, why.fits_above = found.above, why.looked = true;
     return why;

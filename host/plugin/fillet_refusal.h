@@ -34,4 +34,18 @@ struct FilletRefusal {
 // fits lies less than this above it.
 inline constexpr double kFilletSearchWidth = 1e-12;
 
+// Lives while a trial asks only whether fillets are made, not which radii
+// would fit where one is refused: a fillet refused beside a curve then
+// does not look for them (its refusal says why, with fits 0 and looked
+// false). Whether a fillet is made is the same either way.
+class FitsUnsought {
+ public:
+  FitsUnsought();
+  ~FitsUnsought();
+  FitsUnsought(const FitsUnsought&) = delete;
+  FitsUnsought& operator=(const FitsUnsought&) = delete;
+};
+// Whether a FitsUnsought lives.
+bool fits_unsought();
+
 }  // namespace host

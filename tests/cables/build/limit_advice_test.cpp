@@ -64,6 +64,16 @@ constexpr const char* kHelpers = R"LISP(
                          :start-axis (make-gpnt3d :x 1 :y 0 :z 0))
             0 0.05))))
   :made)
+;; A part holding the kernel's spline through the points ((x y z) ...), to import.
+(defun spline-to-import (name points)
+  (elan::current_part (host-pathname-to-obj "/"))
+  (unless (host-pathname-to-obj (concatenate 'string "/" name))
+    (create_part :name name)
+    (elan::add_body_to_part (sel_item-item (host-pathname-to-obj (concatenate 'string "/" name)))
+                            (k2::make-body-from-cvs
+                             (list (geo::bspline-cv-by-interpolation
+                                    :order 4 :pos (mapcar (lambda (p) (apply #'pt p)) points))))))
+  :made)
 ;; A caller's round cable of catalog row 1 along a points-rad list as the
 ;; dialog holds it, every bend at rad.
 (defvar *whole-rows* nil)
@@ -840,6 +850,8 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
       const std::string refusal = told();
       EXPECT_EQ(refusal.find("doubles back"), std::string::npos) << typed << ": " << refusal;
       EXPECT_EQ(refusal.find("of each segment"), std::string::npos) << typed << ": " << refusal;
+      // The radius refused is written as typed, never rounded beside its limit.
+      EXPECT_NE(refusal.find(std::string("of radius ") + typed + " "), std::string::npos) << typed << ": " << refusal;
       std::vector<std::string> each;
       for (std::sregex_iterator m(refusal.begin(), refusal.end(), named), end; m != end; ++m)
         if (std::find(each.begin(), each.end(), (*m)[1]) == each.end()) each.push_back((*m)[1]);
@@ -873,6 +885,73 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
         EXPECT_EQ(built, r == limit) << "the caller's build at " << r << ": " << told();
       }
     }
+  }
+}
+
+// The import's Accept (rows 2 to 3 replaced by a spline out to 292,14,0,
+// from where the path comes back to 0,0,0), the radius typed after it and
+// Build name one limit: the largest radius at which the whole path builds,
+// its bends made and its section swept. Where the spline runs out almost
+// along the way back, the cable passes through itself at every radius its
+// bend fits: no radius is named, and the radii below the bend's own limit
+// are refused.
+TEST_F(LimitAdvice, TheImportsAcceptNamesALimitOnlyWhereTheWholePathBuildsAtIt) {
+  step("(kro-set-check-design-rules nil :user t)");
+  const struct {
+    const char* middle;  // the spline's middle point, picked
+    bool named;          // a limit is named
+  } cases[] = {{"100,60,0", true}, {"100,-5,0", false}};
+  const std::regex named("bend radius (at most|smaller, such as) ([0-9.]+)");
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.middle);
+    std::string middle = c.middle;
+    std::replace(middle.begin(), middle.end(), ',', ' ');
+    const std::string part = "import-spline" + std::to_string(n);
+    step("(spline-to-import \"" + part + "\" '((-100 0 0) (" + middle + ") (292 14 0)))");
+    const std::string name = "\"/imported" + std::to_string(n++) + "\"";
+    runtime().feed("rigid_cable " + name + " :bend_rad 30 -200,0,0 -100,0,0 -50,0,0 0,0,0");
+    // The same limit at each door, or none at all.
+    std::vector<std::string> limits;
+    for (const std::string& typed :
+         {std::string(":call_import_points :start_row 2 :end_row 3 :import_curves pick ") + c.middle + " :accept",
+          std::string(":bend_rad 40"), std::string(":build_cbl")}) {
+      host::message_log().clear();
+      runtime().feed(typed);
+      const std::string refusal = told();
+      std::smatch m;
+      EXPECT_NE(refusal, "") << typed;
+      EXPECT_EQ(std::regex_search(refusal, m, named), c.named) << typed << ": " << refusal;
+      limits.push_back(m.empty() ? "" : m[0].str());
+      EXPECT_EQ(limits.back(), limits.front()) << typed << ": " << refusal;
+    }
+    std::smatch m;
+    if (!c.named) {
+      // No radius below the bend's own limit builds.
+      for (const char* radius : {"4.9", "4", "3.5"}) {
+        host::message_log().clear();
+        runtime().feed(std::string(":bend_rad ") + radius + " :build_cbl");
+        EXPECT_NE(told().find("The cable cannot be built"), std::string::npos) << radius << ": " << told();
+      }
+      runtime().reset();
+      continue;
+    }
+    ASSERT_TRUE(std::regex_search(limits.front(), m, named));
+    const std::string limit = m[2];
+    host::message_log().clear();
+    runtime().feed(":bend_rad " + limit + " :build_cbl");
+    EXPECT_EQ(told(), "") << limit;
+    EXPECT_GT(number("(built-volume " + name + ")"), 0);
+    if (m[1] == "at most") {
+      const std::size_t dot = limit.find('.');
+      const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
+      char beyond[64];
+      std::snprintf(beyond, sizeof beyond, "%.*f", places, std::stod(limit) + std::pow(10.0, -places));
+      host::message_log().clear();
+      runtime().feed(std::string(":bend_rad ") + beyond);
+      EXPECT_NE(told(), "") << beyond << " past " << limit;
+    }
+    runtime().reset();
   }
 }
 

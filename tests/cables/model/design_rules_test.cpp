@@ -2,6 +2,9 @@
 // points on add, move and insert, and the rules a candidate path is checked
 // against on its trial wire (minimum straight distance, maximum bend angle,
 // connector room), with the rule switch.
+#include <random>
+#include <string>
+
 #include "host/model/model.h"
 #include "host/tables/units.h"
 #include "tests/cables/cable_model_fixture.h"
@@ -290,6 +293,43 @@ TEST_F(DesignRules, ARuleRedefinedInLispIsAskedForATypedPoint) {
   EXPECT_EQ(test::printed(typed), "\"bent too far\"");
   EXPECT_NE(host::model().version(), version) << "no check wire was built";
   EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// The check wire no caller keeps is laid without seeking the radii that
+// would fit a bend it refuses: the rules answer on it as on a wire laid
+// seeking them (kept, then deleted). Random paths of a line, a spline and
+// a line, planar and not, at random radii, with the rules on and off.
+TEST_F(DesignRules, ACheckWireNotKeptAnswersAsOneKept) {
+  test::step(
+      "(defun answer (r) (if (consp r) (cadr r) r))"
+      "(defun unkept (r) (answer (kro::kro-check-for-violation nil :bend-rad r)))"
+      "(defun kept (r)"
+      "  (let ((v (multiple-value-list (kro::kro-check-for-violation nil :bend-rad r :delete-wire nil))))"
+      "    (when (second v) (kro::delete-wire-obj (second v)))"
+      "    (answer (first v))))");
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int k = 0; k < 8; ++k) {
+    const double x1 = 40 + 80 * u(rng), lift = k % 3 == 2 ? 30 * u(rng) : 0;
+    auto at = [&](double dx, double dy, double dz) {
+      return "(pt " + std::to_string(x1 + dx) + " " + std::to_string(dy) + " " + std::to_string(dz) + ")";
+    };
+    const std::string spline = "(list " + at(10 + 10 * u(rng), 2 + 5 * u(rng), lift / 3) + " " +
+                               at(25 + 10 * u(rng), 10 + 10 * u(rng), lift / 2) + " " +
+                               at(35 + 10 * u(rng), 25 + 20 * u(rng), lift) + ")";
+    const std::string last = at(60 + 100 * u(rng) - 50, 150 + 100 * u(rng), lift);
+    test::step(
+        "(kro::set-cable-var :bend_rad 8)"
+        "(kro::update-table-with-points-rad-list (list (list (pt 0 0 0) 8 :line) (list " +
+        at(0, 0, 0) + " 8 :line) (list " + spline + " 8 :spline-arc) (list " + last + " 8 :line)))" +
+        (k % 2 ? "(kro::kro-set-check-design-rules nil :user t)" : "(kro::kro-set-check-design-rules t :user t)"));
+    for (const double r : {2.0, 5 + 40 * u(rng), 60 + 200 * u(rng), 500.0}) {
+      const std::string radius = std::to_string(r);
+      SCOPED_TRACE("path " + std::to_string(k) + ", radius " + radius);
+      EXPECT_EQ(test::printed("(unkept " + radius + ")"), test::printed("(kept " + radius + ")"));
+    }
+  }
+  test::step("(kro::kro-set-check-design-rules t :user t)");
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <random>
+#include <regex>
 
 #include "host/geometry/geometry_lisp.h"
 #include "host/geometry/points.h"
@@ -369,3 +371,64 @@ TEST(CurveFillet, ATighterCurvesRefusalNamesTheLargestRadiusThatFits) {
 }
 
 }  // namespace
+
+// A trial that asks only whether fillets are made does not look for the
+// radii that fit a refused corner: whether each fillet is made, why one is
+// refused and the body each leaves are those of the fillet that looks.
+// Random corners of a line and a circle or a spline, planar and not, from a
+// right angle to nearly straight back, at random radii and at the boundary
+// of the radii that fit (the largest found, a hair either side of it).
+TEST(CurveFillet, AFilletNotSeekingFitsIsMadeOrRefusedAsOneThatSeeks) {
+  const double degree = std::numbers::pi / 180;
+  std::mt19937 rng(1618);
+  std::uniform_real_distribution<double> radius_of(2, 60), turn_of(20 * degree, 170 * degree), lift_of(-0.3, 0.3);
+  // The corner at the origin: a line along x in, then a circle (or a spline
+  // through points on it) leaving at angle a, lifted out of plane by lift.
+  struct Corner {
+    double r, a, lift;
+    bool spline;
+  };
+  auto made = [](const Corner& c, double radius, bool unsought) {
+    const gp_Pnt centre(-c.r * std::sin(c.a), c.r * std::cos(c.a), 0);
+    auto on = [&](double turned) {
+      const double at = c.a - std::numbers::pi / 2 + turned;
+      return gp_Pnt(centre.X() + c.r * std::cos(at), centre.Y() + c.r * std::sin(at), c.lift * c.r * turned);
+    };
+    auto body = std::make_shared<WireBody>();
+    EdgePtr in = body->add_edge(line({-3 * c.r, 0, 0}, {0, 0, 0}));
+    EdgePtr out = body->add_edge(c.spline ? spline({on(0), on(0.4), on(0.8), on(1.2)}) : arc(on(0), on(0.6), on(1.2)));
+    std::optional<host::FitsUnsought> quiet;
+    if (unsought) quiet.emplace();
+    struct Answer {
+      bool made = false;
+      host::FilletRefusal why;
+      std::string body;
+    } answer;
+    try {
+      round_corner(*body, in, out, radius);
+      answer.made = true;
+    } catch (const host::FilletError& e) {
+      answer.why = e.refusal;
+    }
+    // The body's geometry, without the ids its items were given.
+    answer.body = std::regex_replace(body->digest(), std::regex(R"(\b[ve][0-9]+\b)"), "#");
+    return answer;
+  };
+  for (int k = 0; k < 24; ++k) {
+    const Corner c{radius_of(rng), k == 0 ? 90 * degree : turn_of(rng), k % 3 == 0 ? lift_of(rng) : 0.0, k % 2 == 1};
+    const auto sought = made(c, 1.5 * c.r, false);
+    std::vector<double> radii = {0.2 * c.r, c.r, 1.5 * c.r, std::uniform_real_distribution<double>(0.05, 2)(rng) * c.r};
+    if (!sought.made && sought.why.fits > 0)
+      for (const double f : {1 - 1e-9, 1.0, 1 + 1e-9, 1 + 1e-4}) radii.push_back(sought.why.fits * f);
+    for (const double radius : radii) {
+      SCOPED_TRACE("corner " + std::to_string(k) + ", radius " + std::to_string(radius));
+      const auto whole = made(c, radius, false), quick = made(c, radius, true);
+      EXPECT_EQ(quick.made, whole.made);
+      EXPECT_EQ(quick.why.why, whole.why.why);
+      EXPECT_EQ(quick.why.radius, whole.why.radius);
+      EXPECT_EQ(quick.body, whole.body);
+      EXPECT_FALSE(quick.why.looked);
+      EXPECT_EQ(quick.why.fits, 0);
+    }
+  }
+}
