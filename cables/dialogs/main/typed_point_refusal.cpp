@@ -65,6 +65,10 @@ std::string subdialog_end(DialogRun& run, bool ok_ends) {
                  : cancel + " to end it without its changes";
 }
 
+// Whether the cable dialog runs beneath a sub-dialog and, once that ends,
+// goes on adding points (not before the cable has its part).
+bool points_taken_beneath() { return main_dialog_running() && main_dialog_run().enabled("points"); }
+
 std::string subdialog_title(DialogRun& run) {
   const host::dialogs::DialogDecl& d = run.decl();
   return d.title.empty() ? d.name : d.title;
@@ -88,7 +92,7 @@ std::function<std::string(host::dialogs::DialogRun&, const std::string& typed)> 
     std::string wanted, bool ok_ends) {
   return [wanted = std::move(wanted), ok_ends](host::dialogs::DialogRun& run, const std::string& typed) {
     const std::string why = "the " + subdialog_title(run) + " dialog is open and asks here for " + wanted;
-    if (!main_dialog_running()) return point_not_added(typed, why, "type " + subdialog_end(run, ok_ends));
+    if (!points_taken_beneath()) return point_not_added(typed, why, "type " + subdialog_end(run, ok_ends));
     return point_not_added(typed, why,
                            "to go on adding points, type " + subdialog_end(run, ok_ends) + ", then the point again");
   };
@@ -164,7 +168,7 @@ host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends, std::s
   // offset dialog also runs alone); a name only at the options, and only one
   // the cable's part takes.
   w.point = [ok_ends, then](DialogRun& run, const host::dialogs::TypedRefusal&) -> std::string {
-    if (!main_dialog_running()) return {};
+    if (!points_taken_beneath()) return {};
     return "to go on adding points, type " + subdialog_end(run, ok_ends) + ", then " + then + "the point again";
   };
   w.name = [ok_ends](DialogRun& run, const host::dialogs::TypedRefusal& t) -> std::string {

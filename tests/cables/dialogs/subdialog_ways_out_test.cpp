@@ -285,4 +285,28 @@ TEST_F(SubdialogWaysOut, TheComponentDialogsActionIsAnsweredWithAWayOn) {
   }
 }
 
+// Before the cable has its part the cable dialog takes no points: a point
+// typed in the component dialog it runs then is answered with the way out
+// of that dialog alone, which is taken, and the cable dialog's own answer
+// to the point then names the part.
+TEST_F(SubdialogWaysOut, APointTypedBeforeTheCableHasItsPartNamesNoPointsWay) {
+  step("(current_part \"/\")");
+  runtime().feed("rigid_cable");
+  runtime().feed(":comp_edit '(:action :add :row nil)");
+  ASSERT_EQ(run("(oli::host-inq-curr-cmds)"), "(\"RIGID_CABLE_EDIT_COMP\" \"RIGID_CABLE\")");
+  host::message_log().clear();
+  runtime().feed("100,100,255");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The point 100,100,255 was not added: the Component Specfication "
+                                               "dialog is open and asks here for an option; type :abort to end it "
+                                               "without its changes"});
+  host::message_log().clear();
+  runtime().feed(":abort");
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_EQ(run("(oli::host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
+  runtime().feed("100,100,255");
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors().front().find("type :cable_part and give the cable's part"), std::string::npos) << errors().front();
+  EXPECT_EQ(run("(length (rows))"), "0");
+}
+
 }  // namespace
