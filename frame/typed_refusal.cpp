@@ -221,7 +221,12 @@ host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
 WaysOn ended_by_ok_or_cancel(std::string title) {
   WaysOn w;
   w.dialog = [title](DialogRun&) { return "the " + title + " dialog"; };
-  w.back = [](DialogRun&, const std::string&) {
+  w.back = [](DialogRun& run, const std::string&) {
+    // OK is refused while a field it needs is empty: then only cancel ends it.
+    for (const VarDecl& v : run.decl().vars)
+      if (v.must && v.type != ValueType::boolean && v.type != ValueType::grouped_boolean && run.enabled(v.name) &&
+          lisp::is_nil(run.get(v.name)))
+        return std::pair<std::string, std::string>("cancel", "to end it without its changes");
     return std::pair<std::string, std::string>("complete", "to end it (cancel ends it without its changes)");
   };
   return w;
