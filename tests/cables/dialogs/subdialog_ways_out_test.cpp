@@ -285,6 +285,32 @@ TEST_F(SubdialogWaysOut, TheComponentDialogsActionIsAnsweredWithAWayOn) {
   }
 }
 
+// Before the cable has its part the cable dialog takes no points: a point
+// typed in the component dialog it runs is answered with the way out of that
+// dialog, then the part, then the point; each step is taken as worded, and
+// the point is added.
+TEST_F(SubdialogWaysOut, APointTypedBeforeTheCableHasItsPartNamesThePartFirst) {
+  step("(current_part \"/\")");
+  runtime().feed("rigid_cable");
+  runtime().feed(":comp_edit '(:action :add :row nil)");
+  ASSERT_EQ(run("(oli::host-inq-curr-cmds)"), "(\"RIGID_CABLE_EDIT_COMP\" \"RIGID_CABLE\")");
+  host::message_log().clear();
+  runtime().feed("100,100,255");
+  EXPECT_EQ(errors(), std::vector<std::string>{"The point 100,100,255 was not added: the Component Specfication "
+                                               "dialog is open and asks here for an option; to add points, type "
+                                               ":abort to end it without its changes, then :cable_part \"/cable1\" "
+                                               "(or another new name in quotes, or a pick of a part), then the point "
+                                               "again"});
+  for (const char* typed : {":abort", ":cable_part \"/cable1\"", "100,100,255"}) {
+    SCOPED_TRACE(typed);
+    host::message_log().clear();
+    runtime().feed(typed);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+  }
+  EXPECT_EQ(run("(oli::host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
+  EXPECT_EQ(run("(length (rows))"), "1");
+}
+
 }  // namespace
 
 namespace {
