@@ -218,6 +218,9 @@ std::string split_text(const Xyz& at, const std::vector<std::vector<Xyz>>& stret
 // Why the sweep failed, in the cable's terms: where on the path, and what
 // to change. The host's text names the place; the words are the cable's.
 std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool callers_wire) {
+  // A caller's build checks no design rule: its words ask none.
+  std::optional<RulesNotApplied> no_rules;
+  if (callers_wire) no_rules.emplace();
   // The sweep's measures as it found them, read before anything else is
   // tried; its text writes them for a person, to six digits.
   const host::SweepMeasures measures = host::wire::sweep_measures(host_text).value_or(host::SweepMeasures{});

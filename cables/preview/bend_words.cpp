@@ -38,8 +38,10 @@ using Why = host::FilletRefusal::Why;
 // The straight the design rules leave the segment from point `from` to
 // from + 1 of the path beside its bends: the minimum straight distance, and
 // on the path's first and last segments at least the room of the connector
-// at that end.
-double least_straight_beside(const LaidPath& path, long long from) {
+// at that end. None for a caller's build (callers_wire), which checks no
+// design rule: its bends need only fit their segments.
+double least_straight_beside(const LaidPath& path, long long from, bool callers_wire) {
+  if (callers_wire) return 0;
   double least = least_straight();
   if (from == 1) least = std::max(least, connector_room(kw("CONN1")));
   if (from + 1 == static_cast<long long>(path.size())) least = std::max(least, connector_room(kw("CONN2")));
@@ -59,8 +61,13 @@ bool radius_value_taken(double radius) {
 // Whether the field that sets the bend at the point takes radius (mm): the
 // bend radius field with one radius, else the point editor's radius of that
 // point; each applies the one rule of a radius, the shape's bend table and
-// the design rules on the path with that radius.
-bool radius_taken(long long point, double radius, bool one_radius) {
+// the design rules on the path with that radius. A caller's build
+// (callers_wire) takes any radius the one rule of a radius keeps.
+bool radius_taken(long long point, double radius, bool one_radius, bool callers_wire) {
+  if (callers_wire) {
+    lisp::Ref r(lisp::real(radius));
+    return bend_radius_fault(r) == RadiusFault::none;
+  }
   if (!radius_value_taken(radius)) return false;
   lisp::Ref r(lisp::real(radius));
   lisp::Result rules =
@@ -105,7 +112,7 @@ struct SegmentsNeed {
 // rules leave, while its far bend takes some of the next. With one radius
 // for every bend, the radius that fits them all is kept in need.
 void chain_beyond(const LaidPath& path, long long bend, long long step, double radius, bool one_radius,
-                  SegmentsNeed& need) {
+                  bool callers_wire, SegmentsNeed& need) {
   for (;;) {
     std::optional<double> near_takes = bend_room(path, bend);
     if (!near_takes || !(*near_takes > 0)) return;
@@ -113,7 +120,7 @@ void chain_beyond(const LaidPath& path, long long bend, long long step, double r
     std::optional<double> length = straight_length(path, from);
     std::optional<double> far_takes = bend_room(path, far);
     if (!length || !far_takes) return;
-    const double straight = least_straight_beside(path, from);
+    const double straight = least_straight_beside(path, from, callers_wire);
     if (!(*length < *near_takes + *far_takes + straight - host::kPathFitTolerance)) return;
     ShortSegment s{from, *near_takes + *far_takes + straight, {{std::min(bend, far), 0}, {std::max(bend, far), 0}}};
     s.others[0].second = step < 0 ? *far_takes : *near_takes;
@@ -151,7 +158,7 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
     // connector at a path's end): a segment the bend fits but leaves too
     // little of is named with one it does not fit, so that the lengths
     // named are all the rules ask.
-    const double straight = least_straight_beside(*path, from);
+    const double straight = least_straight_beside(*path, from, setting.callers_wire);
     too_short = too_short || *length < takes + *other_takes - host::kPathFitTolerance;
     if (*length < takes + *other_takes + straight - host::kPathFitTolerance)
       need.short_segments.push_back({from, takes + *other_takes + straight, {{other, *other_takes}}});
@@ -167,9 +174,9 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
   // the lengths named, made, build.
   for (const ShortSegment& s : std::vector<ShortSegment>(need.short_segments))
     if (s.from != n)
-      chain_beyond(*path, n - 1, -1, radius, setting.one_radius, need);
+      chain_beyond(*path, n - 1, -1, radius, setting.one_radius, setting.callers_wire, need);
     else
-      chain_beyond(*path, n + 1, +1, radius, setting.one_radius, need);
+      chain_beyond(*path, n + 1, +1, radius, setting.one_radius, setting.callers_wire, need);
   std::sort(need.short_segments.begin(), need.short_segments.end(),
             [](const ShortSegment& a, const ShortSegment& b) { return a.from < b.from; });
   return need;
@@ -192,7 +199,7 @@ double straight_rule_radius(long long n, const BendSetting& setting) {
     std::optional<double> length = straight_length(*path, from);
     std::optional<double> other_takes = bend_room(*path, other);
     if (!length || !other_takes) return HUGE_VAL;
-    const double straight = least_straight_beside(*path, from);
+    const double straight = least_straight_beside(*path, from, setting.callers_wire);
     if (!(straight > 0)) continue;
     const double other_rate = (*path)[static_cast<std::size_t>(other - 1)].radius > 0 && setting.one_radius
                                   ? *other_takes / (*path)[static_cast<std::size_t>(other - 1)].radius
@@ -249,7 +256,7 @@ std::string smaller_radius_option(long long point, const SegmentsNeed& need, dou
   if (!(shown > 0) || !(shown < radius) || (reach > 0 && !(shown > reach))) return {};
   // The radius shown, typed, is the one the fillet is asked for.
   if (!setting.path || !bend_fits(*setting.path, point, shown, setting.one_radius)) return {};
-  if (!radius_taken(point, shown, setting.one_radius)) return {};
+  if (!radius_taken(point, shown, setting.one_radius, setting.callers_wire)) return {};
   return radius_words(point, setting) + " at most " + text;
 }
 
@@ -317,10 +324,11 @@ std::pair<long long, host::FilletRefusal> first_refused_along(double radius, lon
 
 // Whether the cable builds with every bend at radius (mm): everything a build
 // checks, the radius field's checks (the one rule of a radius, the bend
-// table, the design rules on the path with it), every bend of the path laid
+// table, the design rules on the path with it; for a caller's build,
+// callers_wire, the one rule of a radius alone), every bend of the path laid
 // as the preview lays it, and the section swept along it.
-bool builds_whole(long long point, double radius, long long count) {
-  if (!(radius > 0) || !radius_taken(point, radius, true)) return false;
+bool builds_whole(long long point, double radius, long long count, bool callers_wire) {
+  if (!(radius > 0) || !radius_taken(point, radius, true, callers_wire)) return false;
   bool swept = false;
   return first_refused_along(radius, count, &swept, false).first == 0 && swept;
 }
@@ -355,13 +363,13 @@ double place_above(const std::string& text, double shown) {
 // that builds is taken with the one tried above it, and the boundary between
 // them narrowed by halves, each radius tried by everything a build checks.
 // 0 where none of them builds.
-double highest_building(long long point, double low, double top, long long count) {
+double highest_building(long long point, double low, double top, long long count, bool callers_wire) {
   constexpr int kScan = 6, kNarrow = 8;
   if (!(low > 0) || !(top > low)) return 0;
   double lo = 0, hi = top;
   for (int k = kScan - 1; k >= 0 && !(lo > 0); --k) {
     const double r = low + (top - low) * k / kScan;
-    if (builds_whole(point, r, count))
+    if (builds_whole(point, r, count, callers_wire))
       lo = r;
     else
       hi = r;
@@ -369,7 +377,7 @@ double highest_building(long long point, double low, double top, long long count
   if (!(lo > 0)) return 0;
   for (int k = 0; k < kNarrow; ++k) {
     const double mid = lo + (hi - lo) / 2;
-    (builds_whole(point, mid, count) ? lo : hi) = mid;
+    (builds_whole(point, mid, count, callers_wire) ? lo : hi) = mid;
   }
   return lo;
 }
@@ -413,7 +421,7 @@ std::string radius_at_most(long long point, double fits, const BendSetting& sett
       if (!(shown > 0)) break;
     }
     // The radius found is named only where the whole path builds at it.
-    if (made && !(swept && radius_taken(point, shown, true))) made = false;
+    if (made && !(swept && radius_taken(point, shown, true, setting.callers_wire))) made = false;
     // Either way the radius named has passed the radius field's checks.
     taken = true;
     if (made) {
@@ -426,15 +434,15 @@ std::string radius_at_most(long long point, double fits, const BendSetting& sett
         length_just_above(reach, &low);
       else
         low = top / 100;
-      const double highest = highest_building(point, low, top, count);
+      const double highest = highest_building(point, low, top, count, setting.callers_wire);
       if (!(highest > 0)) return {};
       text = length_at_most(highest, &shown);
-      if (!(shown > 0) || !builds_whole(point, shown, count)) return {};
+      if (!(shown > 0) || !builds_whole(point, shown, count, setting.callers_wire)) return {};
       limit = false;
     }
   }
   if (!(shown > 0) || (reach > 0 && !(shown > reach))) return {};
-  if (!taken && !radius_taken(point, shown, setting.one_radius)) return {};
+  if (!taken && !radius_taken(point, shown, setting.one_radius, setting.callers_wire)) return {};
   // Where a wider radius fits too, the one found is a radius that builds,
   // not the limit.
   if (!limit) return radius_words(point, setting) + " smaller, such as " + text;
@@ -490,7 +498,7 @@ std::optional<SegmentsNeed> lengths_for(long long point, double radius, const Be
     std::optional<double> length = straight_length(tried, from), a = takes(from), b = takes(from + 1);
     if (!length || !a || !b) return std::nullopt;
     if (!(*a + *b > 0)) continue;
-    const double needs = *a + *b + least_straight_beside(tried, from);
+    const double needs = *a + *b + least_straight_beside(tried, from, setting.callers_wire);
     if (*length < needs - host::kPathFitTolerance) need.short_segments.push_back({from, needs, {}});
   }
   if (!lengths_possible(need)) return std::nullopt;
@@ -763,8 +771,15 @@ std::string refused_bend_words(long long point, const host::FilletRefusal& why, 
 
 }  // namespace
 
+namespace {
+int g_rules_not_applied = 0;
+}  // namespace
+
+RulesNotApplied::RulesNotApplied() { ++g_rules_not_applied; }
+RulesNotApplied::~RulesNotApplied() { --g_rules_not_applied; }
+
 double least_straight() {
-  if (!frame::truthy(kvalue("*KRO-CHECK-DESIGN-RULES-USER*"))) return 0;
+  if (g_rules_not_applied > 0 || !frame::truthy(kvalue("*KRO-CHECK-DESIGN-RULES-USER*"))) return 0;
   // The size as a build takes it: a size given by some of its columns alone
   // (a caller's) completed from its catalog row.
   lisp::Ref size(size_in_columns(get_cable_var(kw("SHAPE-UID")), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))));
@@ -839,7 +854,7 @@ bool wider_bend_fits(long long point, const BendSetting& setting) {
   if (setting.callers_wire) return true;
   LAOBJ* unit = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(1.0)});
   const double per_mm = lisp::is_real(unit) && lisp::to_double(unit) > 0 ? lisp::to_double(unit) : 1.0;
-  return radius_taken(point, shown + 0.001 / per_mm, setting.one_radius);
+  return radius_taken(point, shown + 0.001 / per_mm, setting.one_radius, setting.callers_wire);
 }
 
 std::string too_tight_bend_advice(long long point, double radius, const BendSetting& setting) {

@@ -51,8 +51,20 @@ bool one_bend_radius();
 BendSetting bend_setting(const LaidPath* path, long long point, bool callers_wire = false);
 
 // The straight the design rules leave a segment beside its bends while they
-// are checked: the size's minimum straight distance (0 while they are off).
+// are checked: the size's minimum straight distance (0 while they are off,
+// and while the words of a build that checks none are made).
 double least_straight();
+
+// While one stands, the words made are those of a build that checks no
+// design rule (a caller's, outside the dialog): they ask no straight beside
+// the bends, whether the rules are on or off.
+class RulesNotApplied {
+ public:
+  RulesNotApplied();
+  ~RulesNotApplied();
+  RulesNotApplied(const RulesNotApplied&) = delete;
+  RulesNotApplied& operator=(const RulesNotApplied&) = delete;
+};
 
 // The text of a refused bend at the point (1-based): "Segment too small or
 // radius is too large at point N" with the room the bend needs where its

@@ -116,8 +116,9 @@ void erase_points(Cable& cable, std::size_t first, std::size_t last) {
 }
 
 // A fault of a path of straight segments, as a refusal names it: where it
-// turns back on itself, a bend its segments (with the straight the rules
-// leave beside each bend) cannot take, a bend too tight for the section.
+// turns back on itself, a bend its segments cannot take (a caller's build
+// checks no design rule: no straight is left beside the bends), a bend too
+// tight for the section.
 enum class FaultKind { turns_back, bend_fit, too_tight, other };
 struct Fault {
   FaultKind kind;
@@ -153,8 +154,7 @@ std::vector<Fault> faults_of(const Cable& c) {
       continue;
     }
     if (!(c.radius > c.size->reach)) faults.push_back({FaultKind::too_tight, k});
-    if (length(k - 1) < takes(k - 1) + takes(k) + c.size->straight - 1e-6 ||
-        length(k) < takes(k) + takes(k + 1) + c.size->straight - 1e-6)
+    if (length(k - 1) < takes(k - 1) + takes(k) - 1e-6 || length(k) < takes(k) + takes(k + 1) - 1e-6)
       faults.push_back({FaultKind::bend_fit, k});
   }
   return faults;
@@ -361,6 +361,13 @@ class AdviceFollowed : public test::AdviceSession {
     return "";
   }
   int built_ = 0;
+  // The design rules switched off while it stands, then on again.
+  struct RulesOff {
+    RulesOff() { test::step("(kro-set-check-design-rules nil :user t)"); }
+    ~RulesOff() { test::step("(kro-set-check-design-rules t :user t)"); }
+    RulesOff(const RulesOff&) = delete;
+    RulesOff& operator=(const RulesOff&) = delete;
+  };
   // The mm of the user's length unit: the cables' lengths are in it.
   double mm_per_unit_ = 1;
 
@@ -387,6 +394,9 @@ void AdviceFollowed::follow_family(std::uint64_t seed, int cables, std::size_t s
                                    const std::vector<double>& angles) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> u(0, 1);
+  // A caller's build checks no design rule: the preview names what it names
+  // while they are off.
+  const RulesOff off;
   int &built = family.built, &turned_back = family.turned_back, &advised = family.advised, &moved_to = family.moved_to;
   for (int n = 0; n < cables; ++n) {
     const std::size_t k = static_cast<std::size_t>(n);
@@ -425,7 +435,7 @@ void AdviceFollowed::follow_family(std::uint64_t seed, int cables, std::size_t s
     for (std::size_t i = 0; i < cable.points.size(); ++i) cable.origin.push_back(i);
     // The faults measured in mm, on the path as laid; then it is written in
     // the user's unit.
-    const std::vector<Fault> first_faults = faults_of(cable);
+    std::vector<Fault> first_faults = faults_of(cable);
     for (Xyz& p : cable.points)
       for (double& x : p) x /= mm_per_unit_;
     cable.radius /= mm_per_unit_;
@@ -459,7 +469,30 @@ void AdviceFollowed::follow_family(std::uint64_t seed, int cables, std::size_t s
       ASSERT_FALSE(ways.empty());
       moved_to += advice.find(", or move point ") != std::string::npos;
       const std::string& way = ways[static_cast<std::size_t>(u(rng) * ways.size())];
+      const Cable before = cable;
       ASSERT_TRUE(follow(refusal, way, cable, mm_per_unit_)) << "nothing to follow in: " << refusal;
+      // A turn back where neither deleting the point nor moving the next
+      // one leaves bends that fit is still told "delete point N" alone: the
+      // bend the deletion leaves too wide for its segment is then refused
+      // on its own (the words do not say so yet), a fault the path gets
+      // from that way, at the turn back's place.
+      if (fault_named(refusal).kind == FaultKind::turns_back && ways.size() == 1 &&
+          std::regex_match(way, std::regex("delete point \\d+"))) {
+        const auto in_mm = [&](Cable c) {
+          for (Xyz& p : c.points)
+            for (double& x : p) x *= mm_per_unit_;
+          c.radius *= mm_per_unit_;
+          return faults_of(c);
+        };
+        const std::vector<Fault> had_before = in_mm(before);
+        for (const Fault& f : in_mm(cable)) {
+          if (f.at >= cable.origin.size()) continue;
+          bool old = false;
+          for (const Fault& g : had_before)
+            old = old || (g.kind == f.kind && g.at < before.origin.size() && before.origin[g.at] == cable.origin[f.at]);
+          if (!old) first_faults.push_back({f.kind, cable.origin[f.at]});
+        }
+      }
     }
   }
 }
@@ -699,9 +732,9 @@ TEST_F(AdviceFollowed, EveryBendsLimitIsTheSweepsAtRandomProfileAngles) {
 // Paths a caller lays and builds, the size given by its key columns alone
 // (as a caller may give it), a flat one turned by 45 degrees: the preview
 // shown while the rows are laid and the build's refusal name the same cause
-// with the same numbers (both ask the straight of the size's catalog row,
-// and the section's reach toward the bend as the build draws it), and each
-// way out, followed, builds.
+// with the same numbers while the design rules are off (both ask the
+// section's reach toward the bend as the build draws it), the build the same
+// with the rules on (it checks none), and each way out, followed, builds.
 TEST_F(AdviceFollowed, ThePreviewAndTheBuildNameOneLimitForOnePath) {
   struct Case {
     const Size* size;   // as followed
@@ -717,27 +750,28 @@ TEST_F(AdviceFollowed, ThePreviewAndTheBuildNameOneLimitForOnePath) {
        45,
        8,
        {{0, 0, 0}, {100, 0, 0}, {100, 10, 0}, {200, 10, 0}},
-       "make the segment from point 2 to point 3 at least 49 long, then set the bend radius to 12, or choose the "
-       "smaller size 20 2 and make the segment from point 2 to point 3 at least 41 long"},
+       "make the segment from point 2 to point 3 at least 24 long, then set the bend radius to 12, or choose the "
+       "smaller size 20 2 and make the segment from point 2 to point 3 at least 16 long"},
       {&kSizes[2],
        "'(:diameter 8)",
        0,
        14,
        {{0, 0, 0}, {100, 0, 0}, {100, 10, 0}},
-       "make the segment from point 2 to point 3 at least 54 long"},
+       "make the segment from point 2 to point 3 at least 14 long, or the bend radius at most 10"},
       {&kSizes[0],
        "'(:diameter 4)",
        0,
        14,
        {{0, 0, 0}, {100, 0, 0}, {100, 10, 0}},
-       "make the segment from point 2 to point 3 at least 34 long"},
+       "make the segment from point 2 to point 3 at least 14 long, or the bend radius at most 10"},
       {&kSizes[0],
        "'(:diameter 4)",
        0,
        5,
        {{0, 0, 0}, {60, 0, 0}, {60, 50, 0}, {60, -20, 0}},
-       "move point 4 to 90,50,0"},
+       "delete point 3, or move point 4 to 65,50,0"},
   };
+  const RulesOff off;
   int n = 0;
   // Lays the rows and builds them as the caller: the preview's last refusal
   // and the build's ("" where it built, with the section's area times its
@@ -764,6 +798,9 @@ TEST_F(AdviceFollowed, ThePreviewAndTheBuildNameOneLimitForOnePath) {
     const Cable cable{c.points, c.radius, c.size, {}, c.angle};
     const auto [previewed, refusal] = laid_and_built(cable, c.given);
     EXPECT_EQ(advice_of(refusal), c.named) << refusal;
+    step("(kro-set-check-design-rules t :user t)");
+    EXPECT_EQ(laid_and_built(cable, c.given).second, refusal) << "with the rules on";
+    step("(kro-set-check-design-rules nil :user t)");
     EXPECT_EQ(cause_and_advice(previewed), cause_and_advice(refusal)) << previewed << "\n" << refusal;
     for (const std::string& way : ways_out(advice_of(refusal))) {
       SCOPED_TRACE(way);
@@ -793,6 +830,9 @@ TEST_F(AdviceFollowed, TheMoveAdviceIsOneWhereverItIsShown) {
        &kSizes[4],
        {}},
   };
+  // A caller's build checks no design rule: the preview names what it names
+  // while they are off.
+  const RulesOff off;
   for (Cable cable : cases) {
     SCOPED_TRACE(test::points_text(cable.points));
     std::vector<std::string> preview;

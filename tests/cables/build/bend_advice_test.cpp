@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dialogs/action_runtime.h"
 #include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
 #include "tests/support/laid_rows.h"
@@ -359,6 +360,61 @@ TEST_F(BendAdvice, AThinCablesBendUnderTheFitToleranceIsMade) {
                 100 * std::sin(turn));
   EXPECT_EQ(build(rows, 0.05005, "build-thin", M_PI * 0.05 * 0.05), "");
   EXPECT_EQ(run("(length (get-cable-path))"), "3");
+}
+
+}  // namespace
+
+namespace {
+
+// A caller's build keeps no design rule: the limits it names are those of
+// what it builds (the bend alone on segments 50 long, at most 50, the
+// lengths without the minimum straight distance), the same whatever larger
+// radius was typed, and one last place above the limit is refused. The
+// dialog, where the rules are checked, keeps naming the rules' limit, which
+// its radius field takes and one place above refuses.
+TEST_F(BendAdvice, ACallersBuildNamesTheLimitOfWhatItBuilds) {
+  step("(kro-set-check-design-rules t :user t)");
+  using host::dialogs::runtime;
+  const char* rows = "((0 0 0) (50 0 0) (50 50 0))";
+  for (const bool round : {true, false}) {
+    SCOPED_TRACE(round ? "round" : "flat");
+    auto caller = [&](const std::string& lines, double radius) {
+      step("(lay '" + lines + " :rad " + std::to_string(radius) + " :typed-start t)");
+      host::message_log().clear();
+      const std::string name = "\"/callers" + std::to_string(++built_) + "\"";
+      const std::string call = round ? "(build-6 " + name + " " + std::to_string(radius) + ")"
+                                     : "(build-flat " + name + " " + std::to_string(radius) + " 0 0)";
+      return run(call) == "NIL" ? first_error() : std::string();
+    };
+    for (const double typed : {100.0, 51.0, 70.0}) {
+      const std::string refusal = caller(rows, typed);
+      char lengths[64];
+      std::snprintf(lengths, sizeof lengths, "%g", typed);
+      EXPECT_EQ(advice_of(refusal), std::string("make the segment from point 1 to point 2 at least ") + lengths +
+                                        " long and the segment from point 2 to point 3 at least " + lengths +
+                                        " long, or the bend radius at most 50")
+          << typed << ": " << refusal;
+      const std::string longer = std::string("((0 0 0) (") + lengths + " 0 0) (" + lengths + " " + lengths + " 0))";
+      EXPECT_EQ(caller(longer, typed), "") << "the lengths named, at " << typed;
+    }
+    EXPECT_EQ(caller(rows, 50), "");
+  }
+  // The dialog names the rules' limit: the straight of 30 the Round 6 keeps
+  // leaves a bend of at most 20 on segments 50 long.
+  host::message_log().clear();
+  runtime().reset();
+  host::message_log().clear();
+  runtime().feed("rigid_cable :cable_part \"/ruled\" :other :bend_rad 20 0,0,0 50,0,0 50,50,0");
+  host::message_log().clear();
+  runtime().feed(":bend_rad 100");
+  EXPECT_NE(first_error().find("or the bend radius at most 20"), std::string::npos) << first_error();
+  host::message_log().clear();
+  runtime().feed(":bend_rad 21");
+  EXPECT_FALSE(errors().empty());
+  host::message_log().clear();
+  runtime().feed(":bend_rad 20 :build_cbl");
+  EXPECT_TRUE(errors().empty()) << first_error();
+  runtime().reset();
 }
 
 }  // namespace

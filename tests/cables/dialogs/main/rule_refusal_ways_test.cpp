@@ -254,9 +254,7 @@ TEST_F(RuleRefusalWays, EveryLimitNamedAtEachDoorBuildsAndNoWiderRadiusDoes) {
       }
     }
     runtime().reset();
-    // A caller's build (it keeps no design rule; its words name them while
-    // they are on, so they are off here).
-    step("(kro-set-check-design-rules nil :user t)");
+    // A caller's build, with the rules on: it checks none.
     if (!caller_builds("300")) {
       const std::string build = told();
       if (const std::string limit = named_limit(build); !limit.empty()) {
@@ -264,7 +262,6 @@ TEST_F(RuleRefusalWays, EveryLimitNamedAtEachDoorBuildsAndNoWiderRadiusDoes) {
         expect_the_limit(limit, refused, caller_builds, "a caller's build: " + build, false);
       }
     }
-    step("(kro-set-check-design-rules t :user t)");
   }
   EXPECT_GE(limits, 10);
 }
@@ -338,6 +335,37 @@ TEST_F(RuleRefusalWays, TheWaysOnNamedAreThoseThatBuild) {
   EXPECT_EQ(typed(":check_rules :off"), "");
   EXPECT_TRUE(dialog_builds("180"));
   runtime().reset();
+  // A caller's build checks no design rule, whether they are on or off: on
+  // 0,0,0 100,0,0 100,100,0 at 120 it takes segments 120 long, or a radius
+  // of at most 100 (as the dialog names with the rules off), which builds
+  // typed as printed, where 101 does not.
+  int callers = 0;
+  for (const bool rules : {true, false}) {
+    SCOPED_TRACE(rules ? "rules on" : "rules off");
+    step(std::string("(kro-set-check-design-rules ") + (rules ? "t" : "nil") + " :user t)");
+    const auto call = [&](const char* radius) {
+      step("(init-cable-vars)");
+      step(
+          "(update-table-with-points-rad-list (list (list (pt 0 0 0) 120 :line) (list (pt 100 0 0) 120 :line) "
+          "(list (pt 100 100 0) 120 :line)))");
+      step("(kro-update-cable-feedback)");
+      host::message_log().clear();
+      const std::string name = "/c" + std::to_string(++callers);
+      run("(kro-build-rigid-cable \"" + name +
+          "\" :wire-feedback (get-kro-var-wire-feedback) :shape-params (list :uid \"Round\" :params "
+          "(get-cable-var :current-shape-params) :bend-rad " +
+          radius + "))");
+      return told();
+    };
+    const std::string refused = call("120");
+    EXPECT_NE(refused.find("make the segment from point 1 to point 2 at least 120 long and the segment from point 2 "
+                           "to point 3 at least 120 long, or the bend radius at most 100\n"),
+              std::string::npos)
+        << refused;
+    EXPECT_EQ(call("100"), "");
+    EXPECT_NE(call("101"), "");
+  }
+  step("(kro-set-check-design-rules t :user t)");
 }
 
 }  // namespace
