@@ -21,4 +21,24 @@ inline constexpr const char* kCurveParts = R"LISP(
   (host-pathname-to-obj (concatenate 'string "/" name)))
 )LISP";
 
+// (build-along name rows rad uid row angle): a caller's cable along rows
+// ((x y z) straight, (:arc (middle) (x y z)), (:spline (sub-point ...) (x y
+// z))), every bend at rad, in the size of the catalog row of shape uid turned
+// by angle: what kro-build-rigid-cable answers. (curve-row r rad) is one
+// such row as the points table holds it.
+inline constexpr const char* kBuildAlong = R"LISP(
+(defun curve-row (r rad)
+  (case (car r)
+    (:arc (list (list (apply #'pt (second r)) (apply #'pt (third r))) rad :circular-arc))
+    (:spline (list (mapcar (lambda (p) (apply #'pt p)) (append (second r) (list (third r)))) rad :spline-arc))
+    (t (list (apply #'pt r) rad :line))))
+(defun build-along (name rows rad uid row angle)
+  (init-cable-vars)
+  (set-cable-var :bend_rad rad)
+  (update-table-with-points-rad-list (mapcar (lambda (r) (curve-row r rad)) rows))
+  (kro-update-cable-feedback)
+  (kro-build-rigid-cable name :shape-params (list :uid uid :angle angle :bend-rad rad
+                                                  :params (host-read-logical-table-row uid :row row :units :internal))))
+)LISP";
+
 }  // namespace test

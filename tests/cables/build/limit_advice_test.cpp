@@ -26,6 +26,7 @@
 #include "host/dialogs/action_runtime.h"
 #include "host/runtime/message_log.h"
 #include "tests/cables/sample_catalogs_fixture.h"
+#include "tests/support/curve_parts.h"
 #include "tests/support/modules.h"
 
 namespace {
@@ -84,22 +85,6 @@ constexpr const char* kHelpers = R"LISP(
   (kro-update-cable-feedback)
   (kro-build-rigid-cable name :shape-params (list :uid "Round" :angle 0 :bend-rad rad
                                                   :params (host-read-logical-table-row "Round" :row 1 :units :internal))))
-;; A caller's cable along rows ((x y z) straight, (:arc (middle) (x y z)),
-;; (:spline (sub-point ...) (x y z))), every bend at rad, in the size of
-;; the catalog row of shape uid turned by angle: what kro-build-rigid-cable
-;; answers.
-(defun curve-row (r rad)
-  (case (car r)
-    (:arc (list (list (apply #'pt (second r)) (apply #'pt (third r))) rad :circular-arc))
-    (:spline (list (mapcar (lambda (p) (apply #'pt p)) (append (second r) (list (third r)))) rad :spline-arc))
-    (t (list (apply #'pt r) rad :line))))
-(defun build-along (name rows rad uid row angle)
-  (init-cable-vars)
-  (set-cable-var :bend_rad rad)
-  (update-table-with-points-rad-list (mapcar (lambda (r) (curve-row r rad)) rows))
-  (kro-update-cable-feedback)
-  (kro-build-rigid-cable name :shape-params (list :uid uid :angle angle :bend-rad rad
-                                                  :params (host-read-logical-table-row uid :row row :units :internal))))
 )LISP";
 
 struct Boundary;
@@ -109,6 +94,7 @@ class LimitAdvice : public test::SampleCatalogs {
   void SetUp() override {
     // The import of the curve dialog takes edges through the tools plug-in.
     if (!host::loaded_module("mirt_tools")) test::load_module("mirt_tools");
+    load(test::kBuildAlong);
     load(kHelpers);
   }
   void TearDown() override {

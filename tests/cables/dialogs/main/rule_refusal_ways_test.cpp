@@ -23,27 +23,14 @@
 #include "host/dialogs/action_runtime.h"
 #include "host/runtime/message_log.h"
 #include "tests/cables/dialogs/main/main_dialog_fixture.h"
+#include "tests/support/curve_parts.h"
 
 namespace {
 
 using host::dialogs::runtime;
 
-// (build-along name rows rad uid row angle): a caller's cable along rows
-// ((x y z) straight, (:arc (middle) (x y z)), (:spline (sub-point ...) (x y
-// z))), every bend at rad, of the catalog row of shape uid turned by angle.
+// (built-volume name): the volume of the part of that name, 0 where none.
 constexpr const char* kHelpers = R"LISP(
-(defun curve-row (r rad)
-  (case (car r)
-    (:arc (list (list (apply #'pt (second r)) (apply #'pt (third r))) rad :circular-arc))
-    (:spline (list (mapcar (lambda (p) (apply #'pt p)) (append (second r) (list (third r)))) rad :spline-arc))
-    (t (list (apply #'pt r) rad :line))))
-(defun build-along (name rows rad uid row angle)
-  (init-cable-vars)
-  (set-cable-var :bend_rad rad)
-  (update-table-with-points-rad-list (mapcar (lambda (r) (curve-row r rad)) rows))
-  (kro-update-cable-feedback)
-  (kro-build-rigid-cable name :shape-params (list :uid uid :angle angle :bend-rad rad
-                                                  :params (host-read-logical-table-row uid :row row :units :internal))))
 (defun built-volume (name)
   (let ((part (host-pathname-to-obj name)))
     (if part (host-inq-part-volume part) 0)))
@@ -52,6 +39,7 @@ constexpr const char* kHelpers = R"LISP(
 class RuleRefusalWays : public test::MainDialog {
  protected:
   void SetUp() override {
+    load_helpers(test::kBuildAlong);
     load_helpers(kHelpers);
     step("(kro-set-check-design-rules t)");
     step("(kro-set-check-design-rules t :user t)");
