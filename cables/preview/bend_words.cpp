@@ -563,54 +563,6 @@ std::string segments_or_radius(long long point, const SegmentsNeed& need, double
 }
 
 // The point as the host takes it.
-lisp::Ref gpnt(const host::wire::Point& p) {
-  return lisp::Ref(
-      host_call("MAKE-GPNT3D", {kw("X"), lisp::real(p[0]), kw("Y"), lisp::real(p[1]), kw("Z"), lisp::real(p[2])}));
-}
-
-// " or choose the smaller size S" for the bend of radius at the point: the
-// widest smaller size of the catalog whose section, carried along the path
-// as the sweep carries it, reaches less far toward the centre of each bend
-// than that bend's radius (its whole reach where a leg before the bend is no
-// straight one), so that it builds there, and none it would is passed over.
-std::string smaller_size_at_bend(long long point, double radius, const BendSetting& setting) {
-  const LaidPath* path = setting.path;
-  const long long n = path ? static_cast<long long>(path->size()) : 0;
-  // The sections stand at the first point facing along the first leg of
-  // some length (points at one place make no leg).
-  long long leaves = 1;
-  while (leaves < n && host::wire::same_point((*path)[static_cast<std::size_t>(leaves)].point, (*path)[0].point))
-    ++leaves;
-  if (n < 3 || leaves >= n || !(*path)[1].straight) return smaller_size_option(radius);
-  // The bends' radii as they would be, and the rows up to the first leg
-  // that is no straight one (the reach toward a bend is known up to there).
-  std::vector<double> radii(static_cast<std::size_t>(n), 0);
-  for (long long k = 2; k < n; ++k)
-    radii[static_cast<std::size_t>(k - 1)] =
-        setting.one_radius || k == point ? radius : (*path)[static_cast<std::size_t>(k - 1)].radius;
-  std::vector<lisp::Ref> straight;
-  for (long long k = 0; k < n && (k == 0 || (*path)[static_cast<std::size_t>(k)].straight); ++k) {
-    const host::wire::Point& p = (*path)[static_cast<std::size_t>(k)].point;
-    straight.emplace_back(lisp::list({lisp::real(p[0]), lisp::real(p[1]), lisp::real(p[2])}));
-  }
-  const host::wire::Point &a = (*path)[0].point, &b = (*path)[static_cast<std::size_t>(leaves)].point;
-  lisp::Ref origin = gpnt(a), dir = gpnt({b[0] - a[0], b[1] - a[1], b[2] - a[2]});
-  lisp::Ref rows(lisp::list(straight));
-  const std::string size = widest_size_fitting(origin.get(), dir.get(), [&](double whole) {
-    lisp::Result r = lisp::call_checked(oli("HOST-INQ-PROFILE-CORNER-REACH"), {profile_workplane(), rows.get()});
-    LAOBJ* reaches = r.ok && !r.values.empty() ? r.values.front().get() : lisp::nil();
-    for (long long k = 2; k < n; ++k) {
-      const double bend = radii[static_cast<std::size_t>(k - 1)];
-      LAOBJ* told = lisp::is_cons(reaches) ? lisp::car(reaches) : lisp::nil();
-      if (lisp::is_cons(reaches)) reaches = lisp::cdr(reaches);
-      const double reach = lisp::is_real(told) ? lisp::to_double(told) : whole;
-      if (bend > 0 && !(bend > reach)) return false;
-    }
-    return true;
-  });
-  return size.empty() ? std::string() : " or choose the smaller size " + size;
-}
-
 // Whether a bend smaller than radius at the point builds between its
 // straight segments: the least radius the field takes above the section's
 // reach (half the radius where the reach is not known), tried as the
@@ -770,77 +722,6 @@ std::string refused_bend_words(long long point, const host::FilletRefusal& why, 
 }
 
 }  // namespace
-
-namespace {
-int g_rules_not_applied = 0;
-}  // namespace
-
-RulesNotApplied::RulesNotApplied() { ++g_rules_not_applied; }
-RulesNotApplied::~RulesNotApplied() { --g_rules_not_applied; }
-
-double least_straight() {
-  if (g_rules_not_applied > 0 || !frame::truthy(kvalue("*KRO-CHECK-DESIGN-RULES-USER*"))) return 0;
-  // The size as a build takes it: a size given by some of its columns alone
-  // (a caller's) completed from its catalog row.
-  lisp::Ref size(size_in_columns(get_cable_var(kw("SHAPE-UID")), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))));
-  lisp::Ref least(lisp::is_cons(size.get()) ? lisp::plist_get(size, kw("MIN_STR_DIST")) : lisp::nil());
-  if (!lisp::is_real(least.get())) {
-    lisp::Result m =
-        lisp::call_checked(ksym("KRO-GET-CABLE-DATA"), {get_cable_var(kw("CABLE_DIA")), kw("COL"), kw("MIN_STR_DIST")});
-    least = lisp::Ref(m.ok && !m.values.empty() ? m.values.front().get() : lisp::nil());
-  }
-  if (!lisp::is_real(least.get())) return 0;
-  const double straight = lisp::to_double(least.get());
-  return std::isfinite(straight) && straight > 0 ? straight : 0;
-}
-
-std::vector<double> bend_reaches(const LaidPath* path) {
-  const double whole = section_reach();
-  std::vector<double> reaches(path ? path->size() : 0, whole);
-  if (!(whole > 0) || !path || path->size() < 3) return reaches;
-  // The rows up to the first leg that is neither a straight one nor a
-  // circular arc of less than a half turn: the sweep carries the section
-  // along straight legs and the bends between them, and round such an arc
-  // as round a corner where the tangents at its ends meet.
-  std::vector<std::array<double, 3>> points;
-  std::vector<std::size_t> at;  // each row's place among the points
-  for (std::size_t k = 0; k < path->size(); ++k) {
-    const LaidRow& row = (*path)[k];
-    if (k > 0 && !row.straight && !row.arc_corner) break;
-    if (k > 0 && !row.straight) points.push_back(*row.arc_corner);
-    at.push_back(points.size());
-    points.push_back(row.point);
-  }
-  const std::vector<std::optional<double>> toward = section_corner_reach(points);
-  for (std::size_t k = 1; k < at.size() && k + 1 < reaches.size(); ++k)
-    if (at[k] >= 1 && at[k] - 1 < toward.size() && toward[at[k] - 1]) reaches[k] = *toward[at[k] - 1];
-  return reaches;
-}
-
-bool reach_measured_at_bend(const LaidPath* path, long long point) {
-  if (!path || point < 2 || point >= static_cast<long long>(path->size())) return false;
-  for (long long k = 1; k <= point; ++k) {
-    const LaidRow& row = (*path)[static_cast<std::size_t>(k)];
-    if (!row.straight && !row.arc_corner) return false;
-  }
-  return true;
-}
-
-double reach_at_bend(const LaidPath* path, long long point) {
-  if (!path || point < 2 || point >= static_cast<long long>(path->size())) return section_reach();
-  return bend_reaches(path)[static_cast<std::size_t>(point - 1)];
-}
-
-bool one_bend_radius() { return !frame::truthy(get_cable_var(kw("MULTI-BEND"))); }
-
-BendSetting bend_setting(const LaidPath* path, long long point, bool callers_wire) {
-  return {reach_at_bend(path, point), path, one_bend_radius(), callers_wire};
-}
-
-std::string smaller_size_option(double radius) {
-  std::string size = size_narrower_than(radius);
-  return size.empty() ? std::string() : " or choose the smaller size " + size;
-}
 
 bool wider_bend_fits(long long point, const BendSetting& setting) {
   if (!setting.path || !(setting.reach > 0)) return false;
