@@ -25,6 +25,7 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/size_limits.h"
+#include "cables/preview/laid_trials.h"
 #include "cables/preview/path_bends.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/lisp.h"
@@ -285,20 +286,40 @@ std::pair<long long, host::FilletRefusal> first_refused_along(double radius, lon
     host::on_scratch_model([&] {
       lisp::Ref rows(kcall("CREATE-POINTS-RAD-LIST"));
       if (static_cast<long long>(lisp::to_vector(rows).size()) != count) return;
+      lisp::Ref shape(
+          lisp::list({kw("UID"), get_cable_var(kw("SHAPE-UID")), kw("ANGLE"), get_cable_var(kw("SHAPE_ROT")),
+                      kw("PARAMS"), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))}));
+      // The same trial asked again is answered as it was: under a key of
+      // everything it reads (the rows, the section, its catalog).
+      std::optional<LaidKey> key = laid_key(rows, shape);
+      if (key)
+        if (std::optional<LaidAnswer> answer = kept_laid_answer(*key, swept != nullptr)) {
+          out = {answer->first, answer->why};
+          if (swept) *swept = answer->swept.value_or(false);
+          return;
+        }
+      LaidAnswer found;
+      auto keep = [&] {
+        if (!key) return;
+        found.first = out.first;
+        found.why = out.second;
+        keep_laid_answer(*key, found);
+      };
       QuietBends quiet;
       FillApart apart;
       lisp::Ref wire(kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), rows}));
-      if (lisp::is_nil(wire)) return;
+      if (lisp::is_nil(wire)) {
+        keep();
+        return;
+      }
       out.first = 0;
       for (long long k = 2; k < count; ++k)
         if (std::optional<host::FilletRefusal> why = refused_bend(wire, k)) {
           out = {k, *why};
+          keep();
           return;
         }
       if (swept) {
-        lisp::Ref shape(
-            lisp::list({kw("UID"), get_cable_var(kw("SHAPE-UID")), kw("ANGLE"), get_cable_var(kw("SHAPE_ROT")),
-                        kw("PARAMS"), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))}));
         // The sweep finds the path's start on the preview it names: the
         // wire laid here, for as long as it sweeps.
         lisp::Ref named(get_kro_var(kw("WIRE-FEEDBACK")));
@@ -310,7 +331,9 @@ std::pair<long long, host::FilletRefusal> first_refused_along(double radius, lon
           throw;
         }
         set_kro_var(kw("WIRE-FEEDBACK"), named);
+        found.swept = *swept;
       }
+      keep();
     });
   } catch (...) {
     set_cable_var(kw("BEND_RAD"), kept);

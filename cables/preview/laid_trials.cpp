@@ -1,0 +1,182 @@
+// Kept answers of the path laid at one radius on scratch geometry. A trial
+// lays the whole path (every bend's fillet, a curve's sought for the radii
+// that fit) and sweeps the section along it: the same trial asked again, as
+// the preview's limit is proven at a typed radius and then again at Build,
+// is answered by what it found, under a key that holds everything the trial
+// reads. A value the key cannot hold exactly keeps no answer.
+#include "cables/preview/laid_trials.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <utility>
+
+#include "cables/model/package.h"
+#include "host/plugin/logical_tables.h"
+
+namespace cables {
+namespace {
+
+// The functions the lay and the sweep call by name: a customization that
+// redefines one lays or sweeps otherwise.
+constexpr const char* kCalled[] = {"TURN-CABLE-WIRE-FEEDBACK-ON",
+                                   "CREATE-POINTS-RAD-LIST",
+                                   "CALC-WIRE-FEEDBACK",
+                                   "CALC-WIRE-FEEDBACK-SEGMENTS",
+                                   "CALC-WIRE-FEEDBACK-BEND",
+                                   "CALC-WIRE-FEEDBACK-FILLET",
+                                   "DELETE-CABLE-WIRE-FEEDBACK",
+                                   "DELETE-WIRE-OBJ",
+                                   "GET-CABLE-POINT",
+                                   "GET-PATH-DIR-FROM-EDGE",
+                                   "STRAIGHT-EDGE-BY-TWO-PTS",
+                                   "SPLINE-EDGE-BY-TWO-POINTS",
+                                   "ARC-EDGE-BY-THREE-PTS",
+                                   "EDGE-BY-TWO-PTS",
+                                   "CREATE-WIRE-VTX",
+                                   "CALC-SEG-DIR",
+                                   "CALC-DIRS-FROM-POINTS-LIST",
+                                   "KRO-READ-COORD-FROM-LTAB",
+                                   "KRO-READ-SUBPOINTS-FROM-LTAB",
+                                   "KRO-GET-CABLE-RAD",
+                                   "FIND-EDGE-BY-CURVE",
+                                   "GET-EDGES-OF-VERTEX",
+                                   "KRO-NUM-TABLE-ROWS",
+                                   "TANGENT-EDGES",
+                                   "CALC-OFFSET-PT-ON-CURVE",
+                                   "INQ-FEEDBACK-ATTR",
+                                   "INQ-SEGMENT-ATTR",
+                                   "GET-KRO-VAR-WIRE-FEEDBACK",
+                                   "KRO-DRAW-PROFILE"};
+
+LAOBJ* definition_of(LAOBJ* symbol) {
+  if (!lisp::is_symbol(symbol) || lisp::is_nil(symbol)) return symbol;
+  lisp::Result bound = lisp::call(frame::cl("FBOUNDP"), {symbol});
+  if (!bound.ok || lisp::is_nil(bound.value())) return lisp::nil();
+  lisp::Result f = lisp::call(frame::cl("SYMBOL-FUNCTION"), {symbol});
+  return f.ok ? f.value() : lisp::nil();
+}
+
+// x written exactly into out: lists, integers, double floats, strings,
+// symbols and points; false for anything else.
+bool put(LAOBJ* x, std::string& out) {
+  if (lisp::is_nil(x)) {
+    out += 'N';
+    return true;
+  }
+  if (lisp::is_cons(x)) {
+    out += '(';
+    LAOBJ* l = x;
+    for (; lisp::is_cons(l); l = lisp::cdr(l))
+      if (!put(lisp::car(l), out)) return false;
+    if (!lisp::is_nil(l)) {
+      out += '.';
+      if (!put(l, out)) return false;
+    }
+    out += ')';
+    return true;
+  }
+  if (lisp::is_integer(x)) {
+    out += 'i' + lisp::prin1(x) + ' ';
+    return true;
+  }
+  if (lisp::is_double_float(x)) {
+    char bits[24];
+    std::snprintf(bits, sizeof bits, "d%016llx",
+                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(lisp::to_double(x))));
+    out += bits;
+    return true;
+  }
+  if (lisp::is_string(x)) {
+    const std::string s = lisp::to_utf8(x);
+    out += 's' + std::to_string(s.size()) + ':' + s;
+    return true;
+  }
+  if (lisp::is_symbol(x)) {
+    LAOBJ* package = frame::call(frame::cl("SYMBOL-PACKAGE"), {x});
+    const std::string name = lisp::symbol_name(x);
+    out += 'y' + (lisp::is_package(package) ? lisp::package_name(package) : std::string()) + ':' +
+           std::to_string(name.size()) + ':' + name;
+    return true;
+  }
+  if (frame::truthy(host_call("GPNT3D-P", {x}))) {
+    out += 'p';
+    for (const char* axis : {"GPNT3D-X", "GPNT3D-Y", "GPNT3D-Z"})
+      if (!put(host_call(axis, {x}), out)) return false;
+    return true;
+  }
+  return false;
+}
+
+LAOBJ* entry(LAOBJ* plist, const char* key) {
+  return lisp::is_list(plist) ? lisp::plist_get(plist, kw(key)) : lisp::nil();
+}
+
+struct Kept {
+  LaidKey key;
+  LaidAnswer answer;
+};
+std::deque<Kept>& kept() {
+  static auto* answers = new std::deque<Kept>();  // lives for the process
+  return *answers;
+}
+constexpr std::size_t kKeptTrials = 32;
+int g_unkept = 0;
+
+bool same_key(const LaidKey& a, const LaidKey& b) {
+  if (a.text != b.text || a.definitions.size() != b.definitions.size()) return false;
+  for (std::size_t i = 0; i < a.definitions.size(); ++i)
+    if (!lisp::eq(a.definitions[i].get(), b.definitions[i].get())) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<LaidKey> laid_key(LAOBJ* rows, LAOBJ* shape) {
+  if (g_unkept != 0) return std::nullopt;
+  lisp::Ref held_rows(rows), held_shape(shape);
+  LaidKey key;
+  try {
+    if (!put(held_rows, key.text)) return std::nullopt;
+    key.text += '|';
+    if (!put(held_shape, key.text)) return std::nullopt;
+    // The shapes' register (each shape's function) and the shape's catalog.
+    LAOBJ* uid = entry(held_shape, "UID");
+    LAOBJ* shapes = lisp::symbol_value(ksym("+KRO-SHAPE-LTAB+"));
+    key.text += "|r" + std::to_string(host::tables::revision(shapes));
+    key.text += "|c" + std::to_string(lisp::is_string(uid) ? host::tables::revision(uid) : 0);
+    key.text += "|g";
+    if (!put(host_call("HOST-INQ-GEOMETRY-MODE"), key.text)) return std::nullopt;
+    key.text += host::fits_unsought() ? "|u" : "|s";
+    for (const char* name : kCalled) key.definitions.emplace_back(definition_of(ksym(name)));
+    if (lisp::is_string(uid)) {
+      lisp::Ref function(host_call("HOST-READ-LOGICAL-TABLE-CELL",
+                                   {shapes, kw("PLIST"), lisp::list({kw("UID"), uid}), kw("COLUMN"), kw("FUNCTION")}));
+      key.definitions.push_back(function);
+      key.definitions.emplace_back(definition_of(function));
+    }
+  } catch (...) {
+    return std::nullopt;
+  }
+  return key;
+}
+
+std::optional<LaidAnswer> kept_laid_answer(const LaidKey& key, bool sweep_asked) {
+  if (g_unkept != 0) return std::nullopt;
+  for (const Kept& k : kept())
+    if (same_key(k.key, key) && (!sweep_asked || k.answer.swept || k.answer.first != 0)) return k.answer;
+  return std::nullopt;
+}
+
+void keep_laid_answer(const LaidKey& key, const LaidAnswer& answer) {
+  if (g_unkept != 0) return;
+  std::erase_if(kept(), [&](const Kept& k) { return same_key(k.key, key); });
+  kept().push_back({key, answer});
+  if (kept().size() > kKeptTrials) kept().pop_front();
+}
+
+LaidAnswersUnkept::LaidAnswersUnkept() { ++g_unkept; }
+LaidAnswersUnkept::~LaidAnswersUnkept() { --g_unkept; }
+
+}  // namespace cables
