@@ -147,6 +147,50 @@ TEST_F(PreviewAnswers, RandomCurvedPathsShowTheSameEveryTime) {
   }
 }
 
+// A refused bend beside a curve names its limit from trials of the whole path
+// laid and swept at one radius, and a trial asked again is answered as it
+// was: what each preview says is what it says with the trials laid whole (a
+// definition of its own in effect for a function the lay calls, so that no
+// answer kept matches). Random radii, sizes and paths (one that comes back
+// beside its first segment, which a wide section cannot pass), each asked
+// after the trials of another size or radius were kept: a key missing what
+// decides a trial names a limit for one size that the other does not build at.
+TEST_F(PreviewAnswers, ALimitFromKeptTrialsIsTheOneTheWholeTrialsName) {
+  load(R"LISP(
+(in-package "LUMO-CABLES")
+(defun lay-beside (rad dia back)
+  (set-cable-var :current-shape-params (list :diameter dia :min_str_dist 30))
+  (lay-rows (append '((:line (0 0 0)) (:line (100 0 0))
+                      (:spline-arc (113.61932 1.540227 0) (124.669359 9.535878 0) (134.105607 19.100057 0))
+                      (:line (189.080791 158.662693 0)))
+                    (and back '((:line (40 158.662693 0)) (:line (40 8 0)))))
+            rad))
+(defvar *own-delete* #'delete-wire-obj)
+(defun laid-whole (on)
+  (setf (fdefinition 'delete-wire-obj)
+        (if on (let ((own *own-delete*)) (lambda (wire) (funcall own wire))) *own-delete*))
+  t)
+)LISP");
+  test::Restore keep;
+  keep.function("LUMO-CABLES", "DELETE-WIRE-OBJ");
+  step("(kro-set-check-design-rules nil :user t)");
+  std::mt19937 random(20261218);
+  const int sizes[] = {4, 6, 20};
+  const double radii[] = {500, 59.0190293731, 150 + std::uniform_real_distribution<double>(0, 300)(random)};
+  for (int n = 0; n < 8; ++n) {
+    std::ostringstream lay;
+    lay.precision(17);
+    const double radius = n < 2 ? radii[0] : radii[std::uniform_int_distribution<int>(0, 2)(random)];
+    const int size = n < 2 ? sizes[n + 1] : sizes[std::uniform_int_distribution<int>(0, 2)(random)];
+    lay << "(lay-beside " << radius << " " << size << " " << (n < 2 || random() % 3 != 0 ? "t" : "nil") << ")";
+    SCOPED_TRACE(lay.str());
+    const std::string kept = preview(lay.str());
+    step("(laid-whole t)");
+    EXPECT_EQ(kept, preview(lay.str()));
+    step("(laid-whole nil)");
+  }
+}
+
 // Previews, builds and a size tried for a message return the model to no
 // checkpoint: only a person's undo (a dialog's cancel, another cable part
 // chosen) or a refused command does.
