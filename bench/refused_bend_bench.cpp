@@ -2,7 +2,9 @@
 // refuse (its refusal names the largest radius that keeps them and builds,
 // proven), a point typed that leaves a straight bend too large for its
 // segments (the preview names the largest radius that fits, proven), and
-// Build refused at such a bend. Times are the process's processor time.
+// Build refused at such a bend and at one beside a spline. Times are the
+// process's processor time; side by side with another build, in
+// instructions: bench/refused_bend_cost.sh.
 //
 // Goals, beside the release before the limits were proven: a point typed
 // near a refused bend at most twice its cost there, a refused Build at most
@@ -67,6 +69,19 @@ void BM_RefusedBuild(benchmark::State& state) {
   runtime().reset();
 }
 BENCHMARK(BM_RefusedBuild)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// Build refused at the bend beside a spline, whose preview named the
+// largest radius that builds (proven by the path laid and swept at it).
+void BM_RefusedBuildBesideACurve(benchmark::State& state) {
+  start_cable_model();
+  start(
+      "rigid_cable \"/c\" :check_rules :off 0,0,0 100,0,0 :cable_points :spline-mode 113.61932,1.540227,0 "
+      "124.669359,9.535878,0 134.105607,19.100057,0 :cable_points :polyline-mode 189.080791,158.662693,0");
+  runtime().feed(":bend_rad 500");
+  for (auto _ : state) runtime().feed(":build_cbl");
+  runtime().reset();
+}
+BENCHMARK(BM_RefusedBuildBesideACurve)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
