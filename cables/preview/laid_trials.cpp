@@ -18,8 +18,8 @@
 namespace cables {
 namespace {
 
-// The functions the lay and the sweep call by name: a customization that
-// redefines one lays or sweeps otherwise.
+// The cable's functions the lay and the sweep call by name: a customization
+// that redefines one lays or sweeps otherwise.
 constexpr const char* kCalled[] = {"TURN-CABLE-WIRE-FEEDBACK-ON",
                                    "CREATE-POINTS-RAD-LIST",
                                    "CALC-WIRE-FEEDBACK",
@@ -48,7 +48,8 @@ constexpr const char* kCalled[] = {"TURN-CABLE-WIRE-FEEDBACK-ON",
                                    "INQ-FEEDBACK-ATTR",
                                    "INQ-SEGMENT-ATTR",
                                    "GET-KRO-VAR-WIRE-FEEDBACK",
-                                   "KRO-DRAW-PROFILE"};
+                                   "KRO-DRAW-PROFILE",
+                                   "IS-PATH-ELEM"};
 
 LAOBJ* definition_of(LAOBJ* symbol) {
   if (!lisp::is_symbol(symbol) || lisp::is_nil(symbol)) return symbol;
@@ -96,8 +97,8 @@ bool put(LAOBJ* x, std::string& out) {
   if (lisp::is_symbol(x)) {
     LAOBJ* package = frame::call(frame::cl("SYMBOL-PACKAGE"), {x});
     const std::string name = lisp::symbol_name(x);
-    out += 'y' + (lisp::is_package(package) ? lisp::package_name(package) : std::string()) + ':' +
-           std::to_string(name.size()) + ':' + name;
+    const std::string home = lisp::is_package(package) ? lisp::package_name(package) : std::string();
+    out += 'y' + std::to_string(home.size()) + ':' + home + std::to_string(name.size()) + ':' + name;
     return true;
   }
   if (frame::truthy(host_call("GPNT3D-P", {x}))) {
@@ -122,7 +123,6 @@ std::deque<Kept>& kept() {
   return *answers;
 }
 constexpr std::size_t kKeptTrials = 32;
-int g_unkept = 0;
 
 bool same_key(const LaidKey& a, const LaidKey& b) {
   if (a.text != b.text || a.definitions.size() != b.definitions.size()) return false;
@@ -134,7 +134,6 @@ bool same_key(const LaidKey& a, const LaidKey& b) {
 }  // namespace
 
 std::optional<LaidKey> laid_key(LAOBJ* rows, LAOBJ* shape) {
-  if (g_unkept != 0) return std::nullopt;
   lisp::Ref held_rows(rows), held_shape(shape);
   LaidKey key;
   try {
@@ -163,20 +162,15 @@ std::optional<LaidKey> laid_key(LAOBJ* rows, LAOBJ* shape) {
 }
 
 std::optional<LaidAnswer> kept_laid_answer(const LaidKey& key, bool sweep_asked) {
-  if (g_unkept != 0) return std::nullopt;
   for (const Kept& k : kept())
     if (same_key(k.key, key) && (!sweep_asked || k.answer.swept || k.answer.first != 0)) return k.answer;
   return std::nullopt;
 }
 
 void keep_laid_answer(const LaidKey& key, const LaidAnswer& answer) {
-  if (g_unkept != 0) return;
   std::erase_if(kept(), [&](const Kept& k) { return same_key(k.key, key); });
   kept().push_back({key, answer});
   if (kept().size() > kKeptTrials) kept().pop_front();
 }
-
-LaidAnswersUnkept::LaidAnswersUnkept() { ++g_unkept; }
-LaidAnswersUnkept::~LaidAnswersUnkept() { --g_unkept; }
 
 }  // namespace cables

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/plugin/fillet_refusal.h"
 #include "host/plugin/lisp.h"
@@ -28,9 +29,9 @@ struct LaidAnswer {
 // the section's shape, size and angle, the shape's catalog and the shapes'
 // register at their revisions, the modeler's geometry mode, whether the
 // radii that fit a refused corner are sought, and the definitions in effect
-// of the functions the lay and the sweep call by name. Nothing where a value
-// is not one the key can hold exactly (a handle, a ratio): such a trial is
-// never kept.
+// of the cable's functions the lay and the sweep call by name (the shape's
+// drawing function among them). Nothing where a value is not one the key
+// can hold exactly (a handle, a ratio): such a trial is never kept.
 struct LaidKey {
   std::string text;
   std::vector<lisp::Ref> definitions;
@@ -42,14 +43,5 @@ std::optional<LaidKey> laid_key(LAOBJ* rows, LAOBJ* shape);
 std::optional<LaidAnswer> kept_laid_answer(const LaidKey& key, bool sweep_asked);
 // Keeps the answer of a trial under key (the last few trials).
 void keep_laid_answer(const LaidKey& key, const LaidAnswer& answer);
-
-// While one lives, no answer is kept or taken: every trial is laid whole.
-class LaidAnswersUnkept {
- public:
-  LaidAnswersUnkept();
-  ~LaidAnswersUnkept();
-  LaidAnswersUnkept(const LaidAnswersUnkept&) = delete;
-  LaidAnswersUnkept& operator=(const LaidAnswersUnkept&) = delete;
-};
 
 }  // namespace cables
