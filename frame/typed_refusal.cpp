@@ -94,6 +94,15 @@ std::string kind_of(DialogRun& run, const VarDecl& v) {
   }
 }
 
+// The values a switch takes typed now, each tried without storing: ":on or
+// :off", one of them, or empty where neither is taken.
+std::string switch_values(DialogRun& run, const VarDecl& v) {
+  std::string taken;
+  for (const char* typed : {":on", ":off"})
+    if (run.takes_typed(v.name, typed)) taken += (taken.empty() ? "" : " or ") + std::string(typed);
+  return taken;
+}
+
 bool numeric(ValueType t) {
   return t == ValueType::length || t == ValueType::angle || t == ValueType::number || t == ValueType::integer ||
          t == ValueType::scale;
@@ -131,11 +140,11 @@ std::string pick_option(DialogRun& run, const std::string& back) {
 
 }  // namespace
 
-std::string typed_not_taken(const TypedRefusal& t) {
+std::string typed_not_taken(const TypedRefusal& t, bool adds_points) {
   const std::string typed = named_part(t.typed);
   switch (t.kind) {
     case Kind::point:
-      return "The point " + typed + " was not added";
+      return "The point " + typed + (adds_points ? " was not added" : " was not taken");
     case Kind::number:
       return "The number " + typed + " was not taken";
     case Kind::name:
@@ -166,6 +175,7 @@ std::string missing_for_ok(DialogRun& run) {
 
 host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
   return [ways = std::move(ways)](DialogRun& run, const TypedRefusal& t) -> std::string {
+    const auto typed_not_taken = [&](const TypedRefusal& r) { return frame::typed_not_taken(r, ways.adds_points); };
     std::string asked = ways.asked ? ways.asked(run, t.variable) : std::string();
     // A hidden field that reads no input of a person's (a value a caller
     // hands over) keeps the runtime's words, unless the dialog words what it
@@ -216,6 +226,9 @@ host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
                   (v->input.kind == host::dialogs::InputKind::select ||
                    v->input.kind == host::dialogs::InputKind::select_position);
       std::string value = v && !pick ? kind_of(run, *v) : std::string();
+      // A switch's example is the values it takes now, each tried.
+      if (v && (v->type == ValueType::boolean || v->type == ValueType::grouped_boolean)) value = switch_values(run, *v);
+      if (input.empty() && value.empty()) return typed_not_taken(t) + ": " + why;
       if (input.empty())
         way = "type " + value;
       else if (value.empty())
@@ -230,6 +243,8 @@ host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
 WaysOn ended_by_ok_or_cancel(std::string title) {
   WaysOn w;
   w.dialog = [title](DialogRun&) { return "the " + title + " dialog"; };
+  // A settings dialog holds values, not a path.
+  w.adds_points = false;
   // OK ends it only once every field it asks a value for has one.
   w.back = [](DialogRun& run, const std::string&) {
     if (std::string missing = missing_for_ok(run); !missing.empty())

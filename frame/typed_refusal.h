@@ -48,11 +48,16 @@ struct WaysOn {
   // Why an option is not offered now, in the dialog's words ("the cable is
   // built as it stands"); none or empty: not said.
   std::function<std::string(host::dialogs::DialogRun&, const std::string& variable)> unoffered;
+  // Whether a point typed is one the dialog adds (a path's points): "The
+  // point ... was not added"; else it is refused as any value is, "The point
+  // ... was not taken".
+  bool adds_points = true;
 };
 
-// The text as named in a refusal: "The point 300,300,0 was not added", "The
-// name "/zz" was not taken", ... A long text is named in part.
-std::string typed_not_taken(const host::dialogs::TypedRefusal& t);
+// The text as named in a refusal: "The point 300,300,0 was not added" (in a
+// dialog that adds points, else "was not taken"), "The name "/zz" was not
+// taken", ... A long text is named in part.
+std::string typed_not_taken(const host::dialogs::TypedRefusal& t, bool adds_points = true);
 
 // What a field asks for, from its declaration: its title and the kind of
 // value it takes ("Bend Radius, a length"); at the options (""), "an option".

@@ -267,6 +267,10 @@ struct EarlierBuild {
   std::vector<char> member;
   bool taken_off = false;
   bool stood = false;  // the earlier build left members of its own
+  // Of a record that does not say which entry each member was built from:
+  // the members that stand where no entry of their component places one on
+  // the path just laid ("component 2 (clip)").
+  std::vector<std::string> unmatched;
 };
 
 // Whether a component entry's point and direction on the path the build
@@ -347,14 +351,46 @@ EarlierBuild keep_where_placed(LAOBJ* entries, LAOBJ* shape, LAOBJ* directory) {
     return earlier;
   }
   // A record without a build stamp (an earlier release's) does not say which
-  // entry each member was built from: its members all stand as they were.
+  // entry each member was built from: its members all stand as they were,
+  // none taken off. Those that no entry of their component places where
+  // they stand on the path just laid are named.
   LAOBJ* stored = kcall("GET-KRO-CABLE-ATTR", {cable, kw("XFORM"), lisp::nil()});
   if (!lisp::is_cons(stored) || !lisp::is_cons(lisp::plist_get(stored, kw("BUILT")))) {
-    for (const lisp::Ref& e : lisp::to_vector(given)) {
+    const std::vector<lisp::Ref> list = lisp::to_vector(given);
+    for (const lisp::Ref& e : list) {
       earlier.entries.push_back(e);
       earlier.member.push_back(1);
     }
     earlier.stood = !earlier.entries.empty();
+    for (const lisp::Ref& kind : lisp::to_vector(solid_members::kinds(cable))) {
+      const std::string type = lisp::symbol_name(kind);
+      if (type.rfind("COMP", 0) != 0) continue;
+      lisp::Ref member(find_cable_obj(cable, kind));
+      if (lisp::is_nil(member)) continue;
+      // A member is named as its component, numbered where several are
+      // ("clip", "clip.1").
+      LAOBJ* named = comp_type_attr(member, kw("KRO-COMP-NAME"));
+      std::string name = lisp::is_string(named) ? lisp::to_utf8(named) : std::string();
+      const auto of = [&](LAOBJ* entry) {
+        LAOBJ* component = lisp::is_cons(entry) ? lisp::plist_get(entry, kw("COMPONENT")) : lisp::nil();
+        if (!lisp::is_string(component)) return false;
+        const std::string c = lisp::to_utf8(component);
+        return name == c || (name.size() > c.size() + 1 && name.compare(0, c.size() + 1, c + ".") == 0 &&
+                             name.find_first_not_of("0123456789", c.size() + 1) == std::string::npos);
+      };
+      bool known = false, placed = false;
+      for (const lisp::Ref& entry : list) {
+        if (!of(entry)) continue;
+        if (!known) name = lisp::to_utf8(lisp::plist_get(entry, kw("COMPONENT")));
+        known = true;
+        if (!stored_record::component_unplaced(entry, shape).left_out() && stands_where_placed(member, entry)) {
+          placed = true;
+          break;
+        }
+      }
+      if (!placed)
+        earlier.unmatched.push_back(solid_members::kind_words(kind) + (name.empty() ? "" : " (" + name + ")"));
+    }
     return earlier;
   }
   std::vector<std::pair<lisp::Ref, long long>> renumbered;
@@ -430,7 +466,16 @@ void tell_left_out(LAOBJ* comp_list, const EarlierBuild& earlier) {
         "and the others were taken off";
   else if (earlier.taken_off)
     text += "; the components of its earlier build were taken off, as the path no longer places them where they stood";
-  else if (earlier.stood)
+  else if (earlier.stood && !earlier.unmatched.empty()) {
+    std::string members;
+    for (std::size_t i = 0; i < earlier.unmatched.size(); ++i)
+      members += (i == 0 ? "" : i + 1 == earlier.unmatched.size() ? " and " : ", ") + earlier.unmatched[i];
+    text +=
+        "; the components of its earlier build stand as they were, as its record does not say which entry each "
+        "was built from, though " +
+        members + (earlier.unmatched.size() == 1 ? " no longer lies" : " no longer lie") +
+        " where the path places a component of its list";
+  } else if (earlier.stood)
     text += "; the components of its earlier build stand as they were";
   host_call("HOST-DISPLAY-MESSAGE", {lisp::string(text)});
 }

@@ -143,11 +143,12 @@ void mend_components(Mended& m, LAOBJ* record, LAOBJ* part) {
     comps = lisp::Ref(lisp::list(coloured));
     m.prop_list = lisp::Ref(lisp::plist_set(m.prop_list, kw("COMP-LIST"), comps));
     m.changed = true;
-    // The components are kept by a build as values of their own ("them").
+    // The components taken are kept by a build as values of their own
+    // ("them"); none taken, the message says what a build then stores.
     tell(m,
          lisp::to_utf8(display_error(kw("STORED-COMPONENTS-REPLACED"),
                                      lisp::list({lisp::string(why), frame::boolean(!coloured.empty())}), false)),
-         2);
+         coloured.empty() ? 0 : 2);
   }
   std::size_t n_entries = 0;
   if (!proper_list(comps, &n_entries)) return;

@@ -269,12 +269,12 @@ bool bends_build_around(const LaidPath& tried, long long first, long long last, 
 
 namespace {
 
-// Whether deleting the point (1-based) leaves a path that builds where the
-// deletion changes it: the bends at both ends of the segment it leaves, and
-// that segment clear of the rest of the path.
-bool deletion_builds(const LaidPath& path, long long point) {
+// Whether deleting the point (1-based), and the count - 1 after it, leaves a
+// path that builds where the deletion changes it: the bends at both ends of
+// the segment it leaves, and that segment clear of the rest of the path.
+bool deletion_builds(const LaidPath& path, long long point, long long count = 1) {
   LaidPath tried = path;
-  tried.erase(tried.begin() + static_cast<long>(point - 1));
+  tried.erase(tried.begin() + static_cast<long>(point - 1), tried.begin() + static_cast<long>(point - 1 + count));
   return bends_build_around(tried, point - 1, point, least_straight()) && stays_clear(tried, point, section_reach());
 }
 
@@ -349,22 +349,29 @@ std::string turn_back_text(const LaidPath& path, long long point) {
   if (point >= 2 && point < static_cast<long long>(path.size()) &&
       host::wire::same_point(path[static_cast<std::size_t>(point)].point,
                              path[static_cast<std::size_t>(point - 2)].point)) {
-    const std::string head = "turns back on itself at point " + n + " and comes back to point " +
-                             std::to_string(point - 1) + " at point " + next + "; delete points " + n + " and " + next;
-    // Moved to where the bends it changes fit, or, where no place does, not
-    // offered at all.
+    // Both points go where that leaves bends that fit; the point after it
+    // is moved to where the bends it changes fit. A way neither tried
+    // step builds by is not offered at all.
+    std::string ways;
+    if (deletion_builds(path, point, 2)) ways = "delete points " + n + " and " + next;
     if (std::optional<Point> q = moved_off(path, point))
-      return head + ", or move point " + next + " to " + point_as_typed((*q)[0], (*q)[1], (*q)[2]);
-    return head;
+      ways +=
+          (ways.empty() ? "" : ", or ") + ("move point " + next + " to " + point_as_typed((*q)[0], (*q)[1], (*q)[2]));
+    return "turns back on itself at point " + n + " and comes back to point " + std::to_string(point - 1) +
+           " at point " + next + (ways.empty() ? "" : "; " + ways);
   }
   // Back along part of the segment: the point goes where deleting it
-  // leaves bends that fit, else the point after it is moved off the
-  // segment as for a whole one.
+  // leaves bends that fit, else, where the path goes on after the point
+  // after it, both go where that does; the point after it is moved off the
+  // segment as for a whole one. Where none builds, no way is named.
   std::string ways;
-  if (deletion_builds(path, point)) ways = "delete point " + n;
+  if (deletion_builds(path, point))
+    ways = "delete point " + n;
+  else if (point + 2 <= static_cast<long long>(path.size()) && deletion_builds(path, point, 2))
+    ways = "delete points " + n + " and " + next;
   if (std::optional<Point> q = moved_off(path, point))
     ways += (ways.empty() ? "" : ", or ") + ("move point " + next + " to " + point_as_typed((*q)[0], (*q)[1], (*q)[2]));
-  return "turns back on itself at point " + n + "; " + (ways.empty() ? "delete point " + n : ways);
+  return "turns back on itself at point " + n + (ways.empty() ? "" : "; " + ways);
 }
 
 FillRows::FillRows(LaidPath path) : path_(std::move(path)) { fills().push_back(&path_); }

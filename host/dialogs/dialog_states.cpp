@@ -274,6 +274,22 @@ bool DialogAction::takes_typed(const std::string& name, const std::string& typed
   const int i = var_index(name);
   if (i < 0 || disabled_.count(i)) return false;
   const VarDecl& v = var(i);
+  // A switch at its prompt takes :on and :off as var_input does: stored
+  // without a check, where it is enabled; one of an exclusion group is only
+  // switched on, and only where its check passes.
+  if (is_toggle(v) && v.input.kind == InputKind::none) {
+    const bool on = same_word(typed, ":on");
+    if (!on && !same_word(typed, ":off")) return false;
+    if (!detail::is_exclusive(*decl_, v)) return true;
+    if (!on) return false;
+    if (!v.check) return true;
+    const std::vector<lisp::Ref> values = values_;
+    const std::map<std::string, lisp::Ref> locals = locals_;
+    const bool taken = dd_check(i, lisp::t()).is("OK");
+    values_ = values;
+    locals_ = locals;
+    return taken;
+  }
   if (v.input.kind != InputKind::none || v.ui == UiType::range || v.ui == UiType::push_action || is_toggle(v))
     return false;
   lisp::Ref value;

@@ -116,9 +116,9 @@ class DialogRun {
   // Whether the field var, entered now and given the text typed, takes it
   // at once: enabled, read as the field reads a typed value and passed by
   // its checks as they stand now. Nothing is stored and no handler runs;
-  // a value its check would first ask about is not taken at once. A field
-  // read by an input function (a pick, a sub-dialog) or a list of choices
-  // answers false.
+  // a value its check would first ask about is not taken at once. A switch
+  // is asked :on and :off. A field read by an input function (a pick, a
+  // sub-dialog) or a list of choices answers false.
   virtual bool takes_typed(const std::string& var, const std::string& typed) { return false; }
 
   // ---- ranges set at run time (host-set-range)

@@ -62,7 +62,7 @@
  :stored-measure-dropped "The cable's stored ~A is refused and not applied: ~A."
  :stored-measures-anew "The cable measures ~:[it~;them~] anew along its path."
  :stored-values-kept-by-build "build the cable to keep ~:[it~;them~]"
- :stored-components-replaced "The cable's stored components are refused and not applied: ~A. The cable takes ~:[no components~;the components its solid was built with~] until you choose others."
+ :stored-components-replaced "The cable's stored components are refused and not applied: ~A. The cable takes ~:[no components until you choose others: build the cable to store it without them~;the components its solid was built with until you choose others~]."
  :stored-component-left-out "The cable's stored ~A is left out: its ~A cannot be taken: ~A. The cable is built without it until you add it again."
  :reference-length-refused "The cable ~A cannot be a reference: its stored length cannot be taken: ~A."
  :reference-data-unreadable "The cable ~A cannot be a reference: its stored data cannot be read."

@@ -466,18 +466,27 @@ void AdviceFollowed::follow_family(std::uint64_t seed, int cables, std::size_t s
       turned_back += refusal.find("turns back on itself") != std::string::npos;
       ++advised;
       std::vector<std::string> ways = ways_out(advice);
+      // A turn back where no deletion or move tried builds names no step:
+      // the person then deletes the point that turns back (both points where
+      // the path comes back along the whole segment), as the test does.
+      if (fault_named(refusal).kind == FaultKind::turns_back && advice.empty()) {
+        const std::string n = std::to_string(fault_named(refusal).at + 1);
+        ways = {refusal.find("and comes back to point") != std::string::npos
+                    ? "delete points " + n + " and " + std::to_string(fault_named(refusal).at + 2)
+                    : "delete point " + n};
+      }
       ASSERT_FALSE(ways.empty());
       moved_to += advice.find(", or move point ") != std::string::npos;
       const std::string& way = ways[static_cast<std::size_t>(u(rng) * ways.size())];
       const Cable before = cable;
       ASSERT_TRUE(follow(refusal, way, cable, mm_per_unit_)) << "nothing to follow in: " << refusal;
       // A turn back where neither deleting the point nor moving the next
-      // one leaves bends that fit is still told "delete point N" alone: the
-      // bend the deletion leaves too wide for its segment is then refused
-      // on its own (the words do not say so yet), a fault the path gets
-      // from that way, at the turn back's place.
+      // one leaves bends that fit names no step, and the point is deleted
+      // all the same (above): the bend the deletion leaves too wide for its
+      // segment is then refused on its own, a fault the path gets from that
+      // way, at the turn back's place.
       if (fault_named(refusal).kind == FaultKind::turns_back && ways.size() == 1 &&
-          std::regex_match(way, std::regex("delete point \\d+"))) {
+          std::regex_match(way, std::regex("delete points? \\d+( and \\d+)?"))) {
         const auto in_mm = [&](Cable c) {
           for (Xyz& p : c.points)
             for (double& x : p) x *= mm_per_unit_;

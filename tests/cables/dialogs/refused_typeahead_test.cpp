@@ -446,7 +446,11 @@ TEST_F(RefusedTypeAhead, TypedTextAPromptDoesNotTakeIsAnsweredWithAWayOn) {
         ADD_FAILURE() << running << " told " << told.size();
         continue;
       }
-      EXPECT_EQ(told[0].rfind(k.told, 0), 0u) << told[0];
+      // A settings dialog adds no points: a point there is not taken.
+      std::string words = k.told;
+      if (k.letter == 'p' && p.setup.find("_SETTINGS") != std::string::npos)
+        words = "The point " + k.typed + " was not taken: ";
+      EXPECT_EQ(told[0].rfind(words, 0), 0u) << told[0];
       for (const char* bare : {"Unknown option", "Invalid", "is not a choice", "No such item"})
         EXPECT_EQ(told[0].find(bare), std::string::npos) << told[0];
       EXPECT_EQ(run("(oli::host-inq-curr-cmds)"), running);

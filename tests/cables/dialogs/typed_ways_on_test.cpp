@@ -4,8 +4,9 @@
 // the options (its example is a value the option named takes), an empty
 // text or a name at a field (no cable is advised for a name the cable's part
 // refuses, nor at a field that asks another kind of value), the offset
-// dialog alone (no way through a cable dialog that does not run) and a pick
-// at the options (the option that takes a pick is named).
+// dialog alone (no way through a cable dialog that does not run), a pick
+// at the options (the option that takes a pick is named), a switch's values
+// (each named is taken) and a point where no point is added.
 #include <string>
 #include <vector>
 
@@ -56,6 +57,12 @@ std::vector<std::vector<std::string>> ways_named(const std::string& told, const 
       // A point where a point is asked for: any point.
       if (alternative.rfind("a point as x,y,z", 0) == 0) {
         ways.push_back({"300,300,0"});
+        continue;
+      }
+      // A switch's values, each a way of its own.
+      if (alternative.rfind(":on or :off", 0) == 0) {
+        ways.push_back({":on"});
+        ways.push_back({":off"});
         continue;
       }
       const std::string input = alternative.substr(0, alternative.find(' '));
@@ -114,6 +121,22 @@ TEST_F(TypedWaysOn, EveryStepAWayOnNamesIsTakenWhereItIsNamed) {
       {"the point editor's options, a number", editor, "", "45", {}, {}},
       {"the settings' options, a size beyond its scale", "KRO_SETTINGS", "", "250", {}, {":rel_lbl_size 250"}},
       {"the settings' options, a size on its scale", "KRO_SETTINGS", "", "1", {"such as :rel_lbl_size 1"}, {}},
+      // A switch: each value named is taken.
+      {"the cable dialog's Mfg Rules, a number", ell, ":check_rules", "5", {"type :on or :off"}, {}},
+      {"the settings' Show Design Rules, a number", "KRO_SETTINGS", ":check_rules", "5", {"type :on or :off"}, {}},
+      // A point is added only where the dialog adds points.
+      {"the cable dialog's Bend Radius, a point",
+       ell,
+       ":bend_rad",
+       "300,300,0",
+       {"The point 300,300,0 was not added"},
+       {}},
+      {"the settings' Label Size, a point",
+       "KRO_SETTINGS",
+       ":rel_lbl_size",
+       "1,2,3",
+       {"The point 1,2,3 was not taken"},
+       {"was not added"}},
       // OK named only where it ends the dialog: a field it asks a value for
       // is empty.
       {"the settings' options, a field OK asks for empty",

@@ -659,4 +659,52 @@ TEST_F(WhatStandsAfterNo, OnlyMembersWhereTheirEntriesPlaceThemStandAndTheWordsS
   }
 }
 
+// A record without the stamp of its build (an earlier release's) does not
+// say which entry each member was built from: after a no, every member
+// stands as it was (nothing is taken off), and the words name those that no
+// entry of their component places where they stand on the path just laid.
+TEST_F(WhatStandsAfterNo, AnEarlierReleasesMembersAllStandAndThoseOffThePathAreNamed) {
+  step(
+      "(defun unstamp (name) (let ((d (copy-list (get-kro-cable-attr (host-pathname-to-obj name) :xform nil)))) "
+      "(remf d :built) (host-attach-item-attribute (host-pathname-to-obj name) \"rigid_cable-data\" :attachment "
+      ":contents :values d)))");
+  const std::string add = ":comp_edit '(:action :add :row nil) :comp_name \"clip\" :comp_dist_type :distance ";
+  auto clip = [&](const std::string& at) { return add + ":comp_distance " + at + " :accept "; };
+  const struct {
+    const char* what;
+    std::string clips, change;
+    std::vector<std::string> named;  // entries left out
+    std::string told;
+  } cases[] = {
+      {"the bend grown over a clip",
+       clip("50") + clip("150"),
+       ":bend_rad 80",
+       {},
+       "; the components of its earlier build stand as they were, as its record does not say which entry each was "
+       "built from, though component 2 (clip) no longer lies where the path places a component of its list"},
+      {"one added close to the start, the path as it was",
+       clip("50") + clip("120"),
+       add + ":comp_distance 5 :yes :accept",
+       {"component 3 (clip)"},
+       kStand},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "/e" + std::to_string(++n);
+    runtime().feed("rigid_cable \"" + name + "\" :build_method :assy :bend_rad 30" + kPath + " " + c.clips +
+                   "complete");
+    ASSERT_FALSE(running());
+    step("(unstamp \"" + name + "\")");
+    const std::string stood = run("(member-places \"" + name + "\")");
+    root_current();
+    host::message_log().clear();
+    runtime().feed("rigid_cable \"" + name + "\" " + c.change + " complete :no");
+    ASSERT_FALSE(running());
+    EXPECT_EQ(host::message_log().texts(host::MessageKind::message),
+              std::vector<std::string>{said_of_no(c.named, c.told)});
+    EXPECT_EQ(run("(member-places \"" + name + "\")"), stood);
+  }
+}
+
 }  // namespace

@@ -469,9 +469,10 @@ TEST_F(UnstampedSolid, AnOldRecordsValuesAreWeighedAgainstItsSolidAndBuilt) {
       {"an early release's components that are no list", "round", " complete",
        "(progn (legacy NAME 6) (set-prop NAME :comp-list 5))", "The cable takes no components",
        "(null (stored-prop NAME :comp-list))"},
+      // None taken, the build that is advised stores none.
       {"components that are no list", "round", " complete", "(progn (unstamp NAME) (set-prop NAME :comp-list 5))",
        "The cable's stored components are refused and not applied: they cannot be read as components. The cable "
-       "takes no components",
+       "takes no components until you choose others: build the cable to store it without them.",
        "(null (stored-prop NAME :comp-list))"},
   };
   int n = 0;
