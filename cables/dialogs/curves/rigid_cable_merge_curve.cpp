@@ -103,11 +103,13 @@ bool builds_without(long long row) {
 // What to do about a merge that turns back at the table's own point `row`:
 // delete it where the path then bends as it is laid; else, where deleting
 // the point after it does, delete that one instead (deleting the point
-// itself would leave a bend too tight for its segments).
+// itself would leave a bend too tight for its segments); where neither
+// does, the points near it are to be moved.
 std::string fold_advice(long long row) {
   const std::string again = ", then merge again";
-  if (builds_without(row) || row + 1 > table_rows() || !builds_without(row + 1))
-    return "move or delete that point" + again;
+  if (builds_without(row)) return "move or delete that point" + again;
+  // Neither deletion leaves bends that fit: no deletion is named.
+  if (row + 1 > table_rows() || !builds_without(row + 1)) return "move the points near it" + again;
   LAOBJ* next = row_end_point(lisp::car(rows_of(row, 1)));
   return "deleting it would leave the bend beside it too tight; delete point " + std::to_string(row + 1) + " (" +
          point_as_typed(next) + ") instead" + again;

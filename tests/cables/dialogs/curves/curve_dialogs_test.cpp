@@ -158,6 +158,10 @@ TEST_F(CurveDialogs, AMergeKeepsThePointsInOrderOrRefusesAFoldInWords) {
       {"0,0,0 0,0,100 0,0,-10", 3, "point 2 (0,0,100)", move_or_delete},
       {"0,0,0 30,40,0 -3,-4,0", 3, "point 2 (30,40,0)", move_or_delete},
       {"0,0,0 100,0,0 100,50,0 100,-20,0", 4, "point 3 (100,50,0)", delete_next},
+      // Deleting point 4 instead leaves a corner at point 3 that turns
+      // almost back, whose bend fits neither segment: no deletion is named.
+      {"0,0,0 100,0,0 100,50,0 100,-20,0 110,-20,0", 5, "point 3 (100,50,0)",
+       "move the points near it, then merge again"},
   };
   for (const auto& c : folds) {
     SCOPED_TRACE(c.points);
