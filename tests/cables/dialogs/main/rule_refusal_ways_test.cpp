@@ -94,16 +94,11 @@ std::string radius_text(double r) {
 
 // The limit builds as printed, one place above it does not, nor do a few
 // radii between it and the radius refused.
-// (The bend words' limits between straight segments, named by Build and a
-// caller's build, are measured without the fillet's tolerance: one place
-// above them is not tried, strict false.)
 void expect_the_limit(const std::string& limit, double refused, const std::function<bool(const std::string&)>& builds,
-                      const std::string& door, bool strict = true) {
+                      const std::string& door) {
   SCOPED_TRACE(door + ", at most " + limit);
   EXPECT_TRUE(builds(limit)) << "the limit named does not build";
-  if (strict) {
-    EXPECT_FALSE(builds(place_above(limit))) << "one place above the limit builds";
-  }
+  EXPECT_FALSE(builds(place_above(limit))) << "one place above the limit builds";
   const double above = std::stod(place_above(limit));
   for (int k = 1; k <= 3; ++k) {
     const double r = above + (refused - above) * k / 4;
@@ -223,7 +218,7 @@ TEST_F(RuleRefusalWays, EveryLimitNamedAtEachDoorBuildsAndNoWiderRadiusDoes) {
     const bool by_rules = refusal.find("was not taken") != std::string::npos;
     if (const std::string limit = named_limit(refusal); !limit.empty() && (straight || by_rules)) {
       ++limits;
-      expect_the_limit(limit, refused, dialog_builds, "the bend radius field: " + refusal, by_rules);
+      expect_the_limit(limit, refused, dialog_builds, "the bend radius field: " + refusal);
     }
     if (refusal.find(":check_rules :off") != std::string::npos) {
       open();
@@ -240,7 +235,7 @@ TEST_F(RuleRefusalWays, EveryLimitNamedAtEachDoorBuildsAndNoWiderRadiusDoes) {
     if (const std::string build = typed(":build_cbl"); !build.empty()) {
       if (const std::string limit = named_limit(build); !limit.empty()) {
         ++limits;
-        expect_the_limit(limit, refused, dialog_builds, "Build: " + build, false);
+        expect_the_limit(limit, refused, dialog_builds, "Build: " + build);
       }
     }
     runtime().reset();
@@ -249,7 +244,7 @@ TEST_F(RuleRefusalWays, EveryLimitNamedAtEachDoorBuildsAndNoWiderRadiusDoes) {
       const std::string build = told();
       if (const std::string limit = named_limit(build); !limit.empty()) {
         ++limits;
-        expect_the_limit(limit, refused, caller_builds, "a caller's build: " + build, false);
+        expect_the_limit(limit, refused, caller_builds, "a caller's build: " + build);
       }
     }
   }
@@ -376,7 +371,7 @@ TEST_F(RuleRefusalWays, ARefusedRadiusLeavesBuildNamingTheLimitThatBuilds) {
     const std::string limit = named_limit(after);
     EXPECT_TRUE(dialog_builds(limit)) << after;
     if (!inches) {
-      EXPECT_EQ(limit, "30");
+      EXPECT_EQ(limit, "30.000001");
       EXPECT_NEAR(number("(built-volume \"/m1\")"), 8400.98, 0.01);
     }
     runtime().reset();
@@ -426,8 +421,9 @@ TEST_F(RuleRefusalWays, TheWaysOnNamedAreThoseThatBuild) {
   runtime().reset();
   // A caller's build checks no design rule, whether they are on or off: on
   // 0,0,0 100,0,0 100,100,0 at 120 it takes segments 120 long, or a radius
-  // of at most 100 (as the dialog names with the rules off), which builds
-  // typed as printed, where 101 does not.
+  // of at most 100.0001 (as the dialog names with the rules off: the fillet
+  // takes a segment within the path's fit tolerance of what it needs), which
+  // builds typed as printed, where one last place above it does not.
   int callers = 0;
   for (const bool rules : {true, false}) {
     SCOPED_TRACE(rules ? "rules on" : "rules off");
@@ -448,11 +444,11 @@ TEST_F(RuleRefusalWays, TheWaysOnNamedAreThoseThatBuild) {
     };
     const std::string refused = call("120");
     EXPECT_NE(refused.find("make the segment from point 1 to point 2 at least 120 long and the segment from point 2 "
-                           "to point 3 at least 120 long, or the bend radius at most 100\n"),
+                           "to point 3 at least 120 long, or the bend radius at most 100.0001\n"),
               std::string::npos)
         << refused;
-    EXPECT_EQ(call("100"), "");
-    EXPECT_NE(call("101"), "");
+    EXPECT_EQ(call("100.0001"), "");
+    EXPECT_NE(call("100.0001000001"), "");
   }
   step("(kro-set-check-design-rules t :user t)");
 }
