@@ -168,6 +168,9 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
   const double takes = radius * per_radius;
   SegmentsNeed need;
   bool too_short = false;
+  // The lengths of the corner's two legs, where no other bend takes of them
+  // and no straight is left beside it (0: not so).
+  double alone[2] = {0, 0};
   for (auto [from, other] : {std::pair{n - 1, n - 1}, std::pair{n, n + 1}}) {
     std::optional<double> length = straight_length(*path, from);
     // A corner where the path turns back along itself is refused on its
@@ -187,8 +190,20 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
     // this one (it takes other_takes at this radius).
     need.radius_fits = std::min(need.radius_fits, setting.one_radius ? room * radius / (takes + *other_takes)
                                                                      : (room - *other_takes) / per_radius);
+    if (*other_takes == 0 && !(straight > 0)) alone[from == n ? 1 : 0] = *length;
   }
   if (!too_short || need.short_segments.empty()) return std::nullopt;
+  // A corner alone on legs as long within a hair: the fillet takes the
+  // longer leg whole as the exact fit within the fit tolerance, and the
+  // shorter one used up with it, where the kernel's resolution does not tell
+  // them apart. The kernel's fillet says where.
+  if (alone[0] > 0 && alone[1] > 0) {
+    const double longer = std::max(alone[0], alone[1]);
+    const double wider = room_for_bends(longer, 0) / per_radius;
+    if (longer - std::min(alone[0], alone[1]) < 1e-5 && wider > need.radius_fits &&
+        bend_fits(*path, n, wider * (1 - 1e-14), setting.one_radius))
+      need.radius_fits = wider;
+  }
   // A segment named makes the bend at its other end one to fit too: the
   // segments past it that bend needs longer are named with them, so that
   // the lengths named, made, build.
@@ -283,7 +298,14 @@ bool segments_hold(long long point, double radius, const SegmentsNeed& need, con
   };
   std::vector<long long> froms{point - 1, point};
   for (const ShortSegment& s : need.short_segments) froms.push_back(s.from);
+  // A corner alone on its legs, no straight left beside it: its fillet
+  // alone decides (it may take a leg a hair longer than the other whole).
+  const auto alone = [&](long long from, long long far) {
+    return takes(far) == 0.0 && !(least_straight_beside(tried, from, setting.callers_wire) > 0);
+  };
+  const bool lone = alone(point - 1, point - 1) && alone(point, point + 1);
   for (const long long from : froms) {
+    if (lone && (from == point - 1 || from == point)) continue;
     const std::optional<double> length = straight_length(tried, from), a = takes(from), b = takes(from + 1);
     if (!length || !a || !b) return false;
     if (!leaves_enough(*length, *a + *b, least_straight_beside(tried, from, setting.callers_wire))) return false;

@@ -275,16 +275,20 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
   // The bend's words' limit, not the rules' field's (told to their own places).
   static const std::regex bends("the bend radius at most ([0-9.]+)");
   int n = 0, limits = 0;
-  for (int k = 0; k < 8; ++k) {
+  // Last, a corner whose legs, typed, are as long within a hair (105 and
+  // 105.00000005): the fillet takes the longer whole.
+  for (int k = 0; k < 9; ++k) {
+    const bool last = k == 8;
     const bool spatial = k % 2 == 1, flat = k % 4 == 2, inches = k % 3 == 1, rules = k % 4 == 3, square = k < 4;
     const double per = inches ? 25.4 : 1.0;
     std::vector<gp_XYZ> points{gp_XYZ(0, 0, 0)};
     double heading = 0, climb = 0;
-    for (int s = 0; s < 2 + k % 2; ++s) {
+    for (int s = 0; s < 2 + k % 2 && !last; ++s) {
       points.push_back(points.back() + along(heading, climb) * between(rules ? 60 : 20, 150));
       heading += (unit(rng) < 0.5 ? -1 : 1) * (square ? M_PI / 2 : between(30, 150) * M_PI / 180);
       if (spatial) climb = between(-0.6, 0.6);
     }
+    if (last) points = {gp_XYZ(0, 0, 0), gp_XYZ(105, 0, 0), gp_XYZ(130.817144, 101.776594, 0)};
     std::string typed_points, rows = "(";
     for (const gp_XYZ& p : points) {
       char text[160];
