@@ -30,6 +30,7 @@
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/lisp.h"
 #include "host/plugin/model_trial.h"
+#include "host/plugin/numbers.h"
 
 namespace cables {
 namespace {
@@ -47,6 +48,25 @@ double least_straight_beside(const LaidPath& path, long long from, bool callers_
   if (from == 1) least = std::max(least, connector_room(kw("CONN1")));
   if (from + 1 == static_cast<long long>(path.size())) least = std::max(least, connector_room(kw("CONN2")));
   return least;
+}
+
+// How much of a straight segment `length` long the bends at its two ends
+// may take together and the build still make them: the fillet takes a
+// segment within the path's fit tolerance of what a bend needs as the exact
+// fit, and where the design rules leave `straight` beside the bends, they
+// compare what is left with it within the host's tolerance.
+double room_for_bends(double length, double straight) {
+  const double fillet = length + host::kPathFitTolerance;
+  return straight > 0 ? std::min(fillet, length - straight + host::kNumbersTolerance) : fillet;
+}
+
+// Whether bends taking `takes` of a straight segment `length` long leave it
+// as the build takes it: the fillet makes them, and the straight left keeps
+// the design rules' `straight`, compared as the rules compare it.
+bool leaves_enough(double length, double takes, double straight) {
+  if (takes - length > host::kPathFitTolerance) return false;
+  const double left = length - takes;
+  return !(straight > 0) || !(left < straight) || host::numbers_equal(left, straight);
 }
 
 // Whether a radius (mm) keeps the one rule of a radius and the shape's bend
@@ -122,15 +142,15 @@ void chain_beyond(const LaidPath& path, long long bend, long long step, double r
     std::optional<double> far_takes = bend_room(path, far);
     if (!length || !far_takes) return;
     const double straight = least_straight_beside(path, from, callers_wire);
-    if (!(*length < *near_takes + *far_takes + straight - host::kPathFitTolerance)) return;
+    const double room = room_for_bends(*length, straight);
+    if (!(*near_takes + *far_takes > room)) return;
     ShortSegment s{from, *near_takes + *far_takes + straight, {{std::min(bend, far), 0}, {std::max(bend, far), 0}}};
     s.others[0].second = step < 0 ? *far_takes : *near_takes;
     s.others[1].second = step < 0 ? *near_takes : *far_takes;
     need.short_segments.push_back(s);
     // Every bend changes with the one radius; the corner's own alone does
     // not reach these segments.
-    need.radius_fits =
-        one_radius ? std::min(need.radius_fits, (*length - straight) * radius / (*near_takes + *far_takes)) : 0;
+    need.radius_fits = one_radius ? std::min(need.radius_fits, room * radius / (*near_takes + *far_takes)) : 0;
     bend = far;
   }
 }
@@ -149,6 +169,9 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
   const double takes = radius * per_radius;
   SegmentsNeed need;
   bool too_short = false;
+  // The lengths of the corner's two legs, where no other bend takes of them
+  // and no straight is left beside it (0: not so).
+  double alone[2] = {0, 0};
   for (auto [from, other] : {std::pair{n - 1, n - 1}, std::pair{n, n + 1}}) {
     std::optional<double> length = straight_length(*path, from);
     // A corner where the path turns back along itself is refused on its
@@ -160,16 +183,28 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
     // little of is named with one it does not fit, so that the lengths
     // named are all the rules ask.
     const double straight = least_straight_beside(*path, from, setting.callers_wire);
-    too_short = too_short || *length < takes + *other_takes - host::kPathFitTolerance;
-    if (*length < takes + *other_takes + straight - host::kPathFitTolerance)
+    const double room = room_for_bends(*length, straight);
+    too_short = too_short || takes + *other_takes > room_for_bends(*length, 0);
+    if (takes + *other_takes > room)
       need.short_segments.push_back({from, takes + *other_takes + straight, {{other, *other_takes}}});
     // With one radius for every bend, the bend at the other end changes with
     // this one (it takes other_takes at this radius).
-    need.radius_fits =
-        std::min(need.radius_fits, setting.one_radius ? (*length - straight) * radius / (takes + *other_takes)
-                                                      : (*length - straight - *other_takes) / per_radius);
+    need.radius_fits = std::min(need.radius_fits, setting.one_radius ? room * radius / (takes + *other_takes)
+                                                                     : (room - *other_takes) / per_radius);
+    if (*other_takes == 0 && !(straight > 0)) alone[from == n ? 1 : 0] = *length;
   }
   if (!too_short || need.short_segments.empty()) return std::nullopt;
+  // A corner alone on legs as long within a hair: the fillet takes the
+  // longer leg whole as the exact fit within the fit tolerance, and the
+  // shorter one used up with it, where the kernel's resolution does not tell
+  // them apart. The kernel's fillet says where.
+  if (alone[0] > 0 && alone[1] > 0) {
+    const double longer = std::max(alone[0], alone[1]);
+    const double wider = room_for_bends(longer, 0) / per_radius;
+    if (longer - std::min(alone[0], alone[1]) < 1e-5 && wider > need.radius_fits &&
+        bend_fits(*path, n, wider * (1 - 1e-14), setting.one_radius))
+      need.radius_fits = wider;
+  }
   // A segment named makes the bend at its other end one to fit too: the
   // segments past it that bend needs longer are named with them, so that
   // the lengths named, made, build.
@@ -205,7 +240,8 @@ double straight_rule_radius(long long n, const BendSetting& setting) {
     const double other_rate = (*path)[static_cast<std::size_t>(other - 1)].radius > 0 && setting.one_radius
                                   ? *other_takes / (*path)[static_cast<std::size_t>(other - 1)].radius
                                   : 0;
-    most = std::min(most, (*length - straight - (other_rate > 0 ? 0 : *other_takes)) / (per_radius + other_rate));
+    most = std::min(
+        most, (room_for_bends(*length, straight) - (other_rate > 0 ? 0 : *other_takes)) / (per_radius + other_rate));
   }
   return most;
 }
@@ -246,17 +282,73 @@ double reach_of_bends_changed(const BendSetting& setting) {
   return reach;
 }
 
+// Whether the bend at the point given radius (mm; with one radius, every
+// bend) leaves each segment the limit was measured on as the build takes it
+// (the corner's own two, and those beyond that the bends named need), and
+// the kernel's fillet makes it.
+bool segments_hold(long long point, double radius, const SegmentsNeed& need, const BendSetting& setting) {
+  const LaidPath& path = *setting.path;
+  const long long n = static_cast<long long>(path.size());
+  LaidPath tried = path;
+  for (long long k = 2; k < n; ++k)
+    if (setting.one_radius || k == point) tried[static_cast<std::size_t>(k - 1)].radius = radius;
+  // A corner where the path turns back is refused on its own: it takes
+  // nothing of the segment.
+  const auto takes = [&](long long k) -> std::optional<double> {
+    return turns_back(tried, k) ? 0.0 : bend_room(tried, k);
+  };
+  std::vector<long long> froms{point - 1, point};
+  for (const ShortSegment& s : need.short_segments) froms.push_back(s.from);
+  // A corner alone on its legs, no straight left beside it: its fillet
+  // alone decides (it may take a leg a hair longer than the other whole).
+  const auto alone = [&](long long from, long long far) {
+    return takes(far) == 0.0 && !(least_straight_beside(tried, from, setting.callers_wire) > 0);
+  };
+  const bool lone = alone(point - 1, point - 1) && alone(point, point + 1);
+  for (const long long from : froms) {
+    if (lone && (from == point - 1 || from == point)) continue;
+    const std::optional<double> length = straight_length(tried, from), a = takes(from), b = takes(from + 1);
+    if (!length || !a || !b) return false;
+    if (!leaves_enough(*length, *a + *b, least_straight_beside(tried, from, setting.callers_wire))) return false;
+  }
+  return bend_fits(path, point, radius, setting.one_radius);
+}
+
+// The radius written as text (shown: its value, mm) moved by step places of
+// the writer's last (the tenth after the point, or the fifteenth
+// significant digit where that comes first), written as the writer writes
+// it; shown becomes the value of the text answered.
+std::string place_off(const std::string& text, double* shown, int step) {
+  const double written = std::strtod(text.c_str(), nullptr);
+  if (!(written > 0) || !(*shown > 0) || text.find_first_of("eE") != std::string::npos) return text;
+  const int whole = written >= 1 ? static_cast<int>(std::floor(std::log10(written))) + 1 : 1;
+  const double place = std::pow(10.0, -std::min(10, 15 - whole));
+  return length_at_most((written + step * place) * (*shown / written), shown);
+}
+
 // The radius the bend may be given to fit its segments, where one wider than
-// the section (reach, when known) fits: "the bend radius at most R".
+// the section (reach, when known) fits: "the bend radius at most R", R the
+// largest value written that the build takes (it holds, one last place above
+// it does not).
 std::string smaller_radius_option(long long point, const SegmentsNeed& need, double radius,
                                   const BendSetting& setting) {
-  if (!(need.radius_fits > 0) || !std::isfinite(need.radius_fits)) return {};
+  if (!(need.radius_fits > 0) || !std::isfinite(need.radius_fits) || !setting.path) return {};
   double shown = 0;
   std::string text = length_at_most(need.radius_fits, &shown);
+  // The writer's rounding may have put the value just beyond the limit, and
+  // the lengths' noise the limit just beyond the value: a place or two.
+  const auto holds = [&](double r) { return r > 0 && segments_hold(point, r, need, setting); };
+  for (int k = 0; k < 2 && shown > 0 && !holds(shown); ++k) text = place_off(text, &shown, -1);
+  for (int k = 0; k < 2 && shown > 0; ++k) {
+    double above = shown;
+    const std::string higher = place_off(text, &above, +1);
+    if (!(above > shown) || !holds(above)) break;
+    text = higher, shown = above;
+  }
   const double reach = reach_of_bends_changed(setting);
   if (!(shown > 0) || !(shown < radius) || (reach > 0 && !(shown > reach))) return {};
   // The radius shown, typed, is the one the fillet is asked for.
-  if (!setting.path || !bend_fits(*setting.path, point, shown, setting.one_radius)) return {};
+  if (!holds(shown)) return {};
   if (!radius_taken(point, shown, setting.one_radius, setting.callers_wire)) return {};
   return radius_words(point, setting) + " at most " + text;
 }
@@ -522,7 +614,8 @@ std::optional<SegmentsNeed> lengths_for(long long point, double radius, const Be
     if (!length || !a || !b) return std::nullopt;
     if (!(*a + *b > 0)) continue;
     const double needs = *a + *b + least_straight_beside(tried, from, setting.callers_wire);
-    if (*length < needs - host::kPathFitTolerance) need.short_segments.push_back({from, needs, {}});
+    if (!leaves_enough(*length, *a + *b, least_straight_beside(tried, from, setting.callers_wire)))
+      need.short_segments.push_back({from, needs, {}});
   }
   if (!lengths_possible(need)) return std::nullopt;
   // Made as named, every bend changed fits its segments as the kernel's

@@ -4,6 +4,9 @@
 
 namespace host {
 
+// The tolerance numbers_equal compares within (mm, and radians for angles).
+inline constexpr double kNumbersTolerance = 1e-6;
+
 bool numbers_equal(double a, double b);
 
 }  // namespace host

@@ -38,6 +38,7 @@ std::string num_to_string(double n, std::optional<int> decimals) {
   return s;
 }
 
+static_assert(kNumbersTolerance == kDefaultTolerance);
 bool numbers_equal(double a, double b) { return num_equal(a, b); }
 
 namespace {

@@ -37,9 +37,9 @@ complete
 ; Inches: the bound kept to the field's rules, typed as shown.
 (host-set-user-units :length :inch)
 rigid_cable "/a4" :bend_rad 8 0,0,0 10,0,0 10,2.4,0
-:bend_rad 1.2188976377
+:bend_rad 1.2188976771
 complete
-(weighs "/a4" (* pi 9) (bent (* 25.4 12.4) 1 (* 25.4 1.2188976377)))
+(weighs "/a4" (* pi 9) (bent (* 25.4 12.4) 1 (* 25.4 1.2188976771)))
 (host-set-user-units :length :mm)
 ; A flat cable bent about its thin side builds at its catalog's radius, in
 ; the xy plane and, turned, in the xz plane; about its wide side it is

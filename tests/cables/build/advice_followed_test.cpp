@@ -766,13 +766,13 @@ TEST_F(AdviceFollowed, ThePreviewAndTheBuildNameOneLimitForOnePath) {
        0,
        14,
        {{0, 0, 0}, {100, 0, 0}, {100, 10, 0}},
-       "make the segment from point 2 to point 3 at least 14 long, or the bend radius at most 10"},
+       "make the segment from point 2 to point 3 at least 14 long, or the bend radius at most 10.0001"},
       {&kSizes[0],
        "'(:diameter 4)",
        0,
        14,
        {{0, 0, 0}, {100, 0, 0}, {100, 10, 0}},
-       "make the segment from point 2 to point 3 at least 14 long, or the bend radius at most 10"},
+       "make the segment from point 2 to point 3 at least 14 long, or the bend radius at most 10.0001"},
       {&kSizes[0],
        "'(:diameter 4)",
        0,
@@ -986,10 +986,10 @@ TEST_F(AdviceFollowed, LengthAdviceKeepsTheConnectorsRoom) {
   };
   const char* mm =
       "make the segment from point 1 to point 2 at least 103 long and the segment from point 2 to point 3 "
-      "at least 103 long, or the bend radius at most 7";
+      "at least 103 long, or the bend radius at most 7.000001";
   const char* inch =
       "make the segment from point 1 to point 2 at least 4.1929133859 long and the segment from point 2 to "
-      "point 3 at least 4.1929133859 long, or the bend radius at most 0.3070866141";
+      "point 3 at least 4.1929133859 long, or the bend radius at most 0.3070866535";
   const Case cases[] = {
       {false, 60, {{0, 0, 0}, {50, 0, 0}, {50, 100, 0}}, mm, 0},
       {false, 60, {{0, 0, 0}, {50, 0, 0}, {50, 100, 0}}, mm, 1},

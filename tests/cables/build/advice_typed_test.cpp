@@ -41,7 +41,7 @@ TEST_F(AdviceTyped, RadiusAdviceTypedInTheFieldBuilds) {
   };
   const Case cases[] = {
       {"round", false, "rigid_cable \"/n1\" :bend_rad 200 0,0,0 250,0,0 250,60,0", "at most 30"},
-      {"round", true, "rigid_cable \"/n2\" :bend_rad 8 0,0,0 10,0,0 10,2.4,0", "at most 1.2188976377"},
+      {"round", true, "rigid_cable \"/n2\" :bend_rad 8 0,0,0 10,0,0 10,2.4,0", "at most 1.2188976771"},
       {"flat", false, "rigid_cable \"/n3\" :bend_rad 200 0,0,0 250,0,0 250,60,0", "at most 40"},
       {"bare", false, "rigid_cable \"/n4\" :bend_rad 200 0,0,0 250,0,0 250,60,0", "at most 40"},
       {"flat", false, "rigid_cable \"/n5\" :bend_rad 10 :shape_rot 90 0,0,0 200,0,0 200,200,0 :build_cbl",

@@ -124,8 +124,8 @@ TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
       {"segments too short for the bend; a smaller bend fits them",
        "((0 0 0) (100 0 0) (100 5 0))",
        10,
-       "make the segment from point 2 to point 3 at least 10 long, or the bend radius at most 5",
-       {{"((0 0 0) (100 0 0) (100 10 0))", 10}, {"((0 0 0) (100 0 0) (100 5 0))", 5}}},
+       "make the segment from point 2 to point 3 at least 10 long, or the bend radius at most 5.0001",
+       {{"((0 0 0) (100 0 0) (100 10 0))", 10}, {"((0 0 0) (100 0 0) (100 5 0))", 5.0001}}},
       {"segments too short for any bend wider than the cable",
        "((0 0 0) (100 0 0) (100 2.5 0))",
        10,
@@ -134,16 +134,16 @@ TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
       {"a segment between two bends: it needs the room of both",
        "((0 0 0) (40 0 0) (40 12 0) (0 12 0))",
        30,
-       "make the segment from point 2 to point 3 at least 60 long, or the bend radius at most 6",
-       {{"((0 0 0) (40 0 0) (40 60 0) (0 60 0))", 30}, {"((0 0 0) (40 0 0) (40 12 0) (0 12 0))", 6}},
+       "make the segment from point 2 to point 3 at least 60 long, or the bend radius at most 6.00005",
+       {{"((0 0 0) (40 0 0) (40 60 0) (0 60 0))", 30}, {"((0 0 0) (40 0 0) (40 12 0) (0 12 0))", 6.00005}},
        "the bend at point 3 needs 30 of the segment from point 2 to point 3"},
       {"a segment between two bends of unequal turns, and a short one at the path's start",
        "((0 0 0) (5 0 0) (5 10 0) (15 20 0))",
        10,
        "make the segment from point 1 to point 2 at least 10 long and the segment from point 2 to point 3 at least "
-       "14.1421356238 long, or the bend radius at most 5",
+       "14.1421356238 long, or the bend radius at most 5.0001",
        {{"((0 0 0) (10 0 0) (10 14.1421356238 0) (20 24.1421356238 0))", 10},
-        {"((0 0 0) (5 0 0) (5 10 0) (15 20 0))", 5}},
+        {"((0 0 0) (5 0 0) (5 10 0) (15 20 0))", 5.0001}},
        "the bend at point 3 needs 4.142 of the segment from point 2 to point 3"},
       {"a curve turning tighter than the bend, wider than the cable",
        tight_curve,
@@ -379,8 +379,9 @@ TEST_F(BendAdvice, AThinCablesBendUnderTheFitToleranceIsMade) {
 namespace {
 
 // A caller's build keeps no design rule: the limits it names are those of
-// what it builds (the bend alone on segments 50 long, at most 50, the
-// lengths without the minimum straight distance), the same whatever larger
+// what it builds (the bend alone on segments 50 long, at most 50.0001: the
+// fillet takes a segment within the path's fit tolerance of what it needs;
+// the lengths without the minimum straight distance), the same whatever larger
 // radius was typed, and one last place above the limit is refused. The
 // dialog, where the rules are checked, keeps naming the rules' limit, which
 // its radius field takes and one place above refuses.
@@ -404,27 +405,28 @@ TEST_F(BendAdvice, ACallersBuildNamesTheLimitOfWhatItBuilds) {
       std::snprintf(lengths, sizeof lengths, "%g", typed);
       EXPECT_EQ(advice_of(refusal), std::string("make the segment from point 1 to point 2 at least ") + lengths +
                                         " long and the segment from point 2 to point 3 at least " + lengths +
-                                        " long, or the bend radius at most 50")
+                                        " long, or the bend radius at most 50.0001")
           << typed << ": " << refusal;
       const std::string longer = std::string("((0 0 0) (") + lengths + " 0 0) (" + lengths + " " + lengths + " 0))";
       EXPECT_EQ(caller(longer, typed), "") << "the lengths named, at " << typed;
     }
-    EXPECT_EQ(caller(rows, 50), "");
+    EXPECT_EQ(caller(rows, 50.0001), "");
   }
   // The dialog names the rules' limit: the straight of 30 the Round 6 keeps
-  // leaves a bend of at most 20 on segments 50 long.
+  // (within the host's tolerance of 1e-6) leaves a bend of at most 20.000001
+  // on segments 50 long.
   host::message_log().clear();
   runtime().reset();
   host::message_log().clear();
   runtime().feed("rigid_cable :cable_part \"/ruled\" :other :bend_rad 20 0,0,0 50,0,0 50,50,0");
   host::message_log().clear();
   runtime().feed(":bend_rad 100");
-  EXPECT_NE(first_error().find("or the bend radius at most 20"), std::string::npos) << first_error();
+  EXPECT_NE(first_error().find("or the bend radius at most 20.000001"), std::string::npos) << first_error();
   host::message_log().clear();
-  runtime().feed(":bend_rad 21");
+  runtime().feed(":bend_rad 20.0000010001");
   EXPECT_FALSE(errors().empty());
   host::message_log().clear();
-  runtime().feed(":bend_rad 20 :build_cbl");
+  runtime().feed(":bend_rad 20.000001 :build_cbl");
   EXPECT_TRUE(errors().empty()) << first_error();
   runtime().reset();
 }

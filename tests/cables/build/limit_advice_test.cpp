@@ -407,7 +407,9 @@ struct Boundary {
 // places, or fifteen digits with an exponent), on its safe side: within the
 // writer's last place of the boundary worked out by hand, typed as named the
 // cable builds, and typed a little beyond the boundary it is refused, so the
-// boundary is the build's own.
+// boundary is the build's own. The design rules compare the straight left
+// beside a bend with their minimum within the host's tolerance (1e-6 mm): a
+// radius that leaves that much less keeps them.
 void LimitAdvice::expect_boundaries_named(const char* unit, const std::vector<Boundary>& cases) {
   int n = 0;
   for (const Boundary& c : cases) {
@@ -443,39 +445,40 @@ void LimitAdvice::expect_boundaries_named(const char* unit, const std::vector<Bo
 // (30 mm named "1.182").
 TEST_F(LimitAdvice, InInchesALimitIsTheBoundaryAsTheWriterWritesIt) {
   expect_boundaries_named(
-      "inch",
-      {
-          {"the bend radius leaving the minimum straight (30 mm) beside it",
-           "rigid_cable NAME :bend_rad 8 0,0,0 10,0,0 10,2.4,0", "the bend radius at most ([0-9.e-]+)", 2.4 - 30 / 25.4,
-           -1, false, 1e-4, 0, "rigid_cable NAME :bend_rad LIMIT 0,0,0 10,0,0 10,2.4,0 :build_cbl"},
-          {"the segment the bend and the minimum straight need", "rigid_cable NAME :bend_rad 3 0,0,0 10,0,0 10,2,0",
-           "point 2 to point 3 at least ([0-9.e-]+) long", 3 + 30 / 25.4, 1, false, 1e-4, 0,
-           "rigid_cable NAME :bend_rad 3 0,0,0 10,0,0 10,LIMIT,0 :build_cbl"},
-          {"a bend wider than the section (3 mm)", "rigid_cable NAME :bend_rad 0 0,0,0 4,0,0 4,4,0 :build_cbl",
-           "bend radius larger than ([0-9.e-]+)", 3 / 25.4, 1, true, 1e-4, 0,
-           "rigid_cable NAME :bend_rad LIMIT 0,0,0 4,0,0 4,4,0 :build_cbl"},
-          {"the design rules' minimum straight", "rigid_cable NAME :bend_rad 1 0,0,0 3,0,0 3,2,0",
-           "The minimum straight distance between bends \\(([0-9.e-]+)\\)", 30 / 25.4, 1, false, 1e-4, 1,
-           "rigid_cable NAME :bend_rad 1 0,0,0 3,0,0 3,LIMIT,0 :build_cbl"},
-          {"the narrowest section's bend radius", "rigid_cable NAME 0,0,0 4,0,0 :bend_rad 0.00001",
-           "or at least ([0-9.e-]+) in", 0.001 / 25.4, 1, false, 1e-8, 0,
-           "rigid_cable NAME 0,0,0 4,0,0 :bend_rad LIMIT :build_cbl"},
-      });
+      "inch", {
+                  {"the bend radius leaving the minimum straight (30 mm) beside it",
+                   "rigid_cable NAME :bend_rad 8 0,0,0 10,0,0 10,2.4,0", "the bend radius at most ([0-9.e-]+)",
+                   2.4 - (30 - 1e-6) / 25.4, -1, false, 1e-4, 0,
+                   "rigid_cable NAME :bend_rad LIMIT 0,0,0 10,0,0 10,2.4,0 :build_cbl"},
+                  {"the segment the bend and the minimum straight need",
+                   "rigid_cable NAME :bend_rad 3 0,0,0 10,0,0 10,2,0", "point 2 to point 3 at least ([0-9.e-]+) long",
+                   3 + 30 / 25.4, 1, false, 1e-4, 0, "rigid_cable NAME :bend_rad 3 0,0,0 10,0,0 10,LIMIT,0 :build_cbl"},
+                  {"a bend wider than the section (3 mm)", "rigid_cable NAME :bend_rad 0 0,0,0 4,0,0 4,4,0 :build_cbl",
+                   "bend radius larger than ([0-9.e-]+)", 3 / 25.4, 1, true, 1e-4, 0,
+                   "rigid_cable NAME :bend_rad LIMIT 0,0,0 4,0,0 4,4,0 :build_cbl"},
+                  {"the design rules' minimum straight", "rigid_cable NAME :bend_rad 1 0,0,0 3,0,0 3,2,0",
+                   "The minimum straight distance between bends \\(([0-9.e-]+)\\)", 30 / 25.4, 1, false, 1e-4, 1,
+                   "rigid_cable NAME :bend_rad 1 0,0,0 3,0,0 3,LIMIT,0 :build_cbl"},
+                  {"the narrowest section's bend radius", "rigid_cable NAME 0,0,0 4,0,0 :bend_rad 0.00001",
+                   "or at least ([0-9.e-]+) in", 0.001 / 25.4, 1, false, 1e-8, 0,
+                   "rigid_cable NAME 0,0,0 4,0,0 :bend_rad LIMIT :build_cbl"},
+              });
 }
 
 // In mm as in inches: never a micrometre's rounding beyond the boundary
 // (87.1234567891 named "87.124").
 TEST_F(LimitAdvice, InMmALimitIsTheBoundaryAsTheWriterWritesIt) {
-  expect_boundaries_named("mm", {
-                                    {"the bend radius leaving the minimum straight (30) beside it",
-                                     "rigid_cable NAME :bend_rad 200 0,0,0 254,0,0 254,60.9876543211,0",
-                                     "the bend radius at most ([0-9.e-]+)", 60.9876543211 - 30, -1, false, 1e-3, 0,
-                                     "rigid_cable NAME :bend_rad LIMIT 0,0,0 254,0,0 254,60.9876543211,0 :build_cbl"},
-                                    {"the segment the bend and the minimum straight need",
-                                     "rigid_cable NAME :bend_rad 57.1234567891 0,0,0 254,0,0 254,50,0",
-                                     "point 2 to point 3 at least ([0-9.e-]+) long", 87.1234567891, 1, false, 1e-3, 0,
-                                     "rigid_cable NAME :bend_rad 57.1234567891 0,0,0 254,0,0 254,LIMIT,0 :build_cbl"},
-                                });
+  expect_boundaries_named("mm",
+                          {
+                              {"the bend radius leaving the minimum straight (30) beside it",
+                               "rigid_cable NAME :bend_rad 200 0,0,0 254,0,0 254,60.9876543211,0",
+                               "the bend radius at most ([0-9.e-]+)", 60.9876543211 - (30 - 1e-6), -1, false, 1e-3, 0,
+                               "rigid_cable NAME :bend_rad LIMIT 0,0,0 254,0,0 254,60.9876543211,0 :build_cbl"},
+                              {"the segment the bend and the minimum straight need",
+                               "rigid_cable NAME :bend_rad 57.1234567891 0,0,0 254,0,0 254,50,0",
+                               "point 2 to point 3 at least ([0-9.e-]+) long", 87.1234567891, 1, false, 1e-3, 0,
+                               "rigid_cable NAME :bend_rad 57.1234567891 0,0,0 254,0,0 254,LIMIT,0 :build_cbl"},
+                          });
 }
 
 // A length the cause of a refusal measures is written as the number writer

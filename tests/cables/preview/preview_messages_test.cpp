@@ -27,7 +27,7 @@ class PreviewMessages : public test::SampleCatalogs {
 TEST_F(PreviewMessages, AStandingMessageIsToldOnceUntilItChanges) {
   const std::string short_leg =
       "Segment too small or radius is too large at point 2: the bend of radius 30 needs 30 of each segment at the "
-      "point; make the segment from point 2 to point 3 at least 30 long, or the bend radius at most 20";
+      "point; make the segment from point 2 to point 3 at least 30 long, or the bend radius at most 20.0001";
   const std::string built = "The cable cannot be built: the bend at point 2 does not fit its segments";
   root_current();
   EXPECT_EQ(told("rigid_cable \"/m1\" :check_rules :off :bend_rad 30 0,0,0 100,0,0 100,20,0"),

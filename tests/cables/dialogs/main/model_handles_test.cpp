@@ -160,7 +160,8 @@ TEST_F(ModelHandles, WhatThePluginKeepsOutlivesNoReturnOrRebuild) {
   const std::string bend_told =
       "The cable cannot be built: the bend at point 2 does not fit its segments, so the path has a sharp corner "
       "there: the bend of radius 500 needs 500 of each segment at the point; make the segment from point 1 to point "
-      "2 at least 530 long and the segment from point 2 to point 3 at least 530 long, or the bend radius at most 120";
+      "2 at least 530 long and the segment from point 2 to point 3 at least 530 long, or the bend radius at most "
+      "120.000001";
   struct Kept {
     const char* what;
     const char* make;      // typed input, or a Lisp form when it starts with "("

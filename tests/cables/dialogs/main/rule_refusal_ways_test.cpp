@@ -12,8 +12,10 @@
 #include <gp_Trsf.hxx>
 #include <gp_XYZ.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <regex>
@@ -92,16 +94,11 @@ std::string radius_text(double r) {
 
 // The limit builds as printed, one place above it does not, nor do a few
 // radii between it and the radius refused.
-// (The bend words' limits between straight segments, named by Build and a
-// caller's build, are measured without the fillet's tolerance: one place
-// above them is not tried, strict false.)
 void expect_the_limit(const std::string& limit, double refused, const std::function<bool(const std::string&)>& builds,
-                      const std::string& door, bool strict = true) {
+                      const std::string& door) {
   SCOPED_TRACE(door + ", at most " + limit);
   EXPECT_TRUE(builds(limit)) << "the limit named does not build";
-  if (strict) {
-    EXPECT_FALSE(builds(place_above(limit))) << "one place above the limit builds";
-  }
+  EXPECT_FALSE(builds(place_above(limit))) << "one place above the limit builds";
   const double above = std::stod(place_above(limit));
   for (int k = 1; k <= 3; ++k) {
     const double r = above + (refused - above) * k / 4;
@@ -221,7 +218,7 @@ TEST_F(RuleRefusalWays, EveryLimitNamedAtEachDoorBuildsAndNoWiderRadiusDoes) {
     const bool by_rules = refusal.find("was not taken") != std::string::npos;
     if (const std::string limit = named_limit(refusal); !limit.empty() && (straight || by_rules)) {
       ++limits;
-      expect_the_limit(limit, refused, dialog_builds, "the bend radius field: " + refusal, by_rules);
+      expect_the_limit(limit, refused, dialog_builds, "the bend radius field: " + refusal);
     }
     if (refusal.find(":check_rules :off") != std::string::npos) {
       open();
@@ -238,7 +235,7 @@ TEST_F(RuleRefusalWays, EveryLimitNamedAtEachDoorBuildsAndNoWiderRadiusDoes) {
     if (const std::string build = typed(":build_cbl"); !build.empty()) {
       if (const std::string limit = named_limit(build); !limit.empty()) {
         ++limits;
-        expect_the_limit(limit, refused, dialog_builds, "Build: " + build, false);
+        expect_the_limit(limit, refused, dialog_builds, "Build: " + build);
       }
     }
     runtime().reset();
@@ -247,11 +244,114 @@ TEST_F(RuleRefusalWays, EveryLimitNamedAtEachDoorBuildsAndNoWiderRadiusDoes) {
       const std::string build = told();
       if (const std::string limit = named_limit(build); !limit.empty()) {
         ++limits;
-        expect_the_limit(limit, refused, caller_builds, "a caller's build: " + build, false);
+        expect_the_limit(limit, refused, caller_builds, "a caller's build: " + build);
       }
     }
   }
   EXPECT_GE(limits, 10);
+}
+
+// One place of the writer's last above a radius as printed: the tenth after
+// the point (the fifteenth significant digit where that comes first).
+std::string writers_place_above(const std::string& limit) {
+  const double value = std::stod(limit);
+  const int whole = value >= 1 ? static_cast<int>(std::floor(std::log10(value))) + 1 : 1;
+  const int places = std::min(10, 15 - whole);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", places, value + std::pow(10.0, -places));
+  return text;
+}
+
+// Random paths of three or four points, every segment straight: at a right
+// angle or turning obliquely, planar or climbing into space, round or flat,
+// in mm or in inches, the design rules on or off. The limit the bend's words
+// name, typed as printed, builds at each door that names it (the points and
+// radius typed, Build, a caller's build), and one place of the writer's last
+// above it is refused there.
+TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuilds) {
+  std::mt19937 rng(1051);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(rng); };
+  // The bend's words' limit, not the rules' field's (told to their own places).
+  static const std::regex bends("the bend radius at most ([0-9.]+)");
+  int n = 0, limits = 0;
+  // Last, a corner whose legs, typed, are as long within a hair (105 and
+  // 105.00000005): the fillet takes the longer whole.
+  for (int k = 0; k < 9; ++k) {
+    const bool last = k == 8;
+    const bool spatial = k % 2 == 1, flat = k % 4 == 2, inches = k % 3 == 1, rules = k % 4 == 3, square = k < 4;
+    const double per = inches ? 25.4 : 1.0;
+    std::vector<gp_XYZ> points{gp_XYZ(0, 0, 0)};
+    double heading = 0, climb = 0;
+    for (int s = 0; s < 2 + k % 2 && !last; ++s) {
+      points.push_back(points.back() + along(heading, climb) * between(rules ? 60 : 20, 150));
+      heading += (unit(rng) < 0.5 ? -1 : 1) * (square ? M_PI / 2 : between(30, 150) * M_PI / 180);
+      if (spatial) climb = between(-0.6, 0.6);
+    }
+    if (last) points = {gp_XYZ(0, 0, 0), gp_XYZ(105, 0, 0), gp_XYZ(130.817144, 101.776594, 0)};
+    std::string typed_points, rows = "(";
+    for (const gp_XYZ& p : points) {
+      char text[160];
+      std::snprintf(text, sizeof text, " %.6f,%.6f,%.6f", p.X() / per, p.Y() / per, p.Z() / per);
+      typed_points += text;
+      // The caller's rows, in mm: the points typed, read back.
+      char row[160];
+      std::snprintf(row, sizeof row, "(%.17g %.17g %.17g) ", std::stod(text + 1) * per,
+                    std::stod(std::strchr(text, ',') + 1) * per, std::stod(std::strrchr(text, ',') + 1) * per);
+      rows += row;
+    }
+    rows.back() = ')';
+    const std::string what = std::string(spatial ? "spatial" : "planar") + (square ? " square" : " oblique") +
+                             (flat ? " flat" : " round") + (inches ? " inches" : " mm") +
+                             (rules ? " rules on" : " rules off") + ":" + typed_points;
+    SCOPED_TRACE(what);
+    step(inches ? "(host-set-user-units :length :inch)" : "(host-set-user-units :length :mm)");
+    step(std::string("(kro-set-check-design-rules ") + (rules ? "t" : "nil") + " :user t)");
+    step(flat ? "(kro-set-default-shape \"Flat\" 0)" : "(kro-set-default-shape \"Round\" 1)");
+    // The dialog: the radius typed first, then the points, then Build.
+    const auto dialog = [&](const std::string& radius, std::string* words) {
+      runtime().reset();
+      root_current();
+      host::message_log().clear();
+      const std::string name = "/s" + std::to_string(n++);
+      std::string all = typed("rigid_cable :cable_part \"" + name + "\"" + (rules ? "" : " :check_rules :off") +
+                              " :bend_rad " + radius);
+      all += typed(typed_points);
+      all += typed(":build_cbl");
+      if (words) *words = all;
+      return all.empty() && number("(built-volume \"" + name + "\")") > 0;
+    };
+    const auto caller = [&](const std::string& radius, std::string* words) {
+      runtime().reset();
+      root_current();
+      const std::string name = "\"/s" + std::to_string(n++) + "\"";
+      host::message_log().clear();
+      char mm[64];
+      std::snprintf(mm, sizeof mm, "%.17g", std::stod(radius) * per);
+      const bool built = run("(build-along " + name + " '" + rows + " " + mm + " \"" + (flat ? "Flat" : "Round") +
+                             "\" " + (flat ? "0" : "1") + " 0)") != "NIL";
+      if (words) *words = told();
+      return built && told().empty();
+    };
+    using Door = std::function<bool(const std::string&, std::string*)>;
+    for (const auto& [door, builds] :
+         {std::pair<const char*, Door>{"the dialog", dialog}, {"a caller's build", caller}}) {
+      SCOPED_TRACE(door);
+      std::string words;
+      if (builds(inches ? "12" : "300", &words)) continue;
+      // The last named: the whole path's.
+      std::string limit;
+      for (std::sregex_iterator m(words.begin(), words.end(), bends), end; m != end; ++m) limit = (*m)[1].str();
+      if (limit.empty()) continue;
+      ++limits;
+      EXPECT_TRUE(builds(limit, nullptr)) << "the limit named does not build: " << words;
+      std::string above;
+      EXPECT_FALSE(builds(writers_place_above(limit), &above))
+          << "one place above the limit builds: " << writers_place_above(limit) << " after " << words;
+    }
+  }
+  EXPECT_GE(limits, 8);
+  step("(kro-set-check-design-rules t :user t)");
 }
 
 // A radius the design rules refuse leaves the cable as it was: Build names
@@ -275,7 +375,7 @@ TEST_F(RuleRefusalWays, ARefusedRadiusLeavesBuildNamingTheLimitThatBuilds) {
     const std::string limit = named_limit(after);
     EXPECT_TRUE(dialog_builds(limit)) << after;
     if (!inches) {
-      EXPECT_EQ(limit, "30");
+      EXPECT_EQ(limit, "30.000001");
       EXPECT_NEAR(number("(built-volume \"/m1\")"), 8400.98, 0.01);
     }
     runtime().reset();
@@ -325,8 +425,9 @@ TEST_F(RuleRefusalWays, TheWaysOnNamedAreThoseThatBuild) {
   runtime().reset();
   // A caller's build checks no design rule, whether they are on or off: on
   // 0,0,0 100,0,0 100,100,0 at 120 it takes segments 120 long, or a radius
-  // of at most 100 (as the dialog names with the rules off), which builds
-  // typed as printed, where 101 does not.
+  // of at most 100.0001 (as the dialog names with the rules off: the fillet
+  // takes a segment within the path's fit tolerance of what it needs), which
+  // builds typed as printed, where one last place above it does not.
   int callers = 0;
   for (const bool rules : {true, false}) {
     SCOPED_TRACE(rules ? "rules on" : "rules off");
@@ -347,11 +448,11 @@ TEST_F(RuleRefusalWays, TheWaysOnNamedAreThoseThatBuild) {
     };
     const std::string refused = call("120");
     EXPECT_NE(refused.find("make the segment from point 1 to point 2 at least 120 long and the segment from point 2 "
-                           "to point 3 at least 120 long, or the bend radius at most 100\n"),
+                           "to point 3 at least 120 long, or the bend radius at most 100.0001\n"),
               std::string::npos)
         << refused;
-    EXPECT_EQ(call("100"), "");
-    EXPECT_NE(call("101"), "");
+    EXPECT_EQ(call("100.0001"), "");
+    EXPECT_NE(call("100.0001000001"), "");
   }
   step("(kro-set-check-design-rules t :user t)");
 }
