@@ -578,14 +578,19 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
       for (const gp_Pnt& p : {a.point(t1), b.point(t2)}) reach = std::max(reach, 2 * p.Distance(setup.corner));
     if (!solved) throw unsolved();
     // A curved edge that has turned back (by more than a right angle) between
-    // the corner and where the fillet touches it: the path doubles back over
-    // itself there, and the fillet would round the curve's turn in place of
-    // the corner, cutting away the path between (when it fits at all: the
-    // room it needs hardly changes with its radius). No radius or longer edge
-    // gives a rounding of the corner.
+    // the corner and where the fillet touches it, by so much that with the
+    // corner's turn the path turns by more than a half turn there: the path
+    // doubles back over itself, and the fillet would round the curve's turn
+    // in place of the corner, cutting away the path between (when it fits at
+    // all: the room it needs hardly changes with its radius). No radius or
+    // longer edge gives a rounding of the corner. A curve that turns on the
+    // way the corner turns, by less than that, is rounded with the corner (a
+    // fillet turns by less than a half turn): beside an arc the fillet
+    // touches it as far back as its start.
     auto turns_back = [&](const Side& s, double t) {
-      return s.edge->curve()->kind() != CurveKind::line && s.remaining(t) >= 0 && s.remaining(t) <= 1 &&
-             angle_between(s.direction(s.corner_t()), s.direction(t)) > M_PI / 2;
+      if (s.edge->curve()->kind() == CurveKind::line || s.remaining(t) < 0 || s.remaining(t) > 1) return false;
+      const double turned = angle_between(s.direction(s.corner_t()), s.direction(t));
+      return turned > M_PI / 2 && turned + theta0 > M_PI - kFilletTwistTolerance;
     };
     if (turns_back(a, t1) || turns_back(b, t2)) {
       // The radii that fit the corner are looked for too: where a bend the

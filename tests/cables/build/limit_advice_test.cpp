@@ -787,8 +787,11 @@ TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
 // same whatever larger radius is typed, wider than the curve's own tightest
 // radius where the bend fits there, and it builds typed as printed while one
 // last place above it is refused: beside a 3-point spline turning 58.5
-// degrees between two lines (its tightest radius 35.8), and beside a curve
-// merged from an arc and a spline (the bend beside it at its start made too).
+// degrees between two lines (its tightest radius 35.8), beside a curve
+// merged from an arc and a spline (the bend beside it at its start made
+// too), and beside an arc of radius 70.897 turning 99.3 degrees with a line
+// leaving it 10.7 degrees further, where the bend touches the arc up to its
+// start (at 69.9785, past the arc's right angle at 69.8573).
 TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
   step("(kro-set-check-design-rules nil :user t)");
   // Each refusal names a true cause: not the path doubling back where a
@@ -798,6 +801,7 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
     const char* rows;
     const char* merge;
     std::vector<const char*> typed = {"500", "1000", "360"};
+    double least = 50;  // every limit named is above it
   } cases[] = {
       {"((0 0 0) (100 0 0) (:spline ((113.61932 1.540227 0) (124.669359 9.535878 0)) (134.105607 19.100057 0)) "
        "(189.080791 158.662693 0))",
@@ -811,6 +815,10 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
       {"((0 0 0) (100 0 0) (200 50 0) (300 0 0) (400 0 0))",
        ":call_merge_points :start_row 2 :end_row 4 :accept",
        {"256.2672296803", "300", "1000"}},
+      {"((0 0 0) (100 0 0) (:arc (154.03086 24.994377 0) (169.96511 82.354226 0)) (118.662088 223.308119 0))",
+       "",
+       {"300", "69.98", "69.9785"},
+       69.9784},
   };
   const std::regex named("bend radius at most ([0-9.]+)");
   int n = 0;
@@ -851,7 +859,7 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
     // the caller's build, and one last place above it is refused.
     for (const std::string& limit : limits) {
       SCOPED_TRACE("at most " + limit);
-      EXPECT_GT(std::stod(limit), 50.0);
+      EXPECT_GT(std::stod(limit), c.least);
       const std::size_t dot = limit.find('.');
       const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
       char beyond[64];
