@@ -789,9 +789,11 @@ TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
 // last place above it is refused: beside a 3-point spline turning 58.5
 // degrees between two lines (its tightest radius 35.8), beside a curve
 // merged from an arc and a spline (the bend beside it at its start made
-// too), and beside an arc of radius 70.897 turning 99.3 degrees with a line
+// too), beside an arc of radius 70.897 turning 99.3 degrees with a line
 // leaving it 10.7 degrees further, where the bend touches the arc up to its
-// start (at 69.9785, past the arc's right angle at 69.8573).
+// start (at 69.9785, past the arc's right angle at 69.8573), and beside an
+// arc of 50 turning 80 degrees with a line leaving it 0.1 degrees further
+// (the bend touches it up to 49.9999).
 TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
   step("(kro-set-check-design-rules nil :user t)");
   // Each refusal names a true cause: not the path doubling back where a
@@ -819,6 +821,11 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
        "",
        {"300", "69.98", "69.9785"},
        69.9784},
+      {"((0 0 0) (100 0 0) (:arc (132.139380484 11.697777844 0) (149.240387651 41.317591117 0)) "
+       "(175.029752693 189.08399004 0))",
+       "",
+       {"300", "50"},
+       49.9998},
   };
   const std::regex named("bend radius at most ([0-9.]+)");
   int n = 0;

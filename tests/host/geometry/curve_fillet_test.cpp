@@ -377,13 +377,22 @@ TEST(CurveFillet, ATighterCurvesRefusalNamesTheLargestRadiusThatFits) {
 // from the circle's centre, rho (cos d - cos(s + d)) / (1 - cos(s + d)) for
 // an arc of radius rho turning by s and a line leaving it d further. The
 // refusal of a wider one names that radius; one a hair below it is made
-// where the oracle puts it, one a little above is refused. The same with the
-// path the other way round (the line arriving, the arc leaving).
+// where the oracle puts it, one a little above is refused: past a right
+// angle of the arc, and where the line leaves the arc almost along it (the
+// radius whose trim is a thousandth of an edge is far wider than the arc).
+// The same with the path the other way round (the line arriving, the arc
+// leaving).
 TEST(CurveFillet, BesideAnArcTheFilletTouchesItBackToItsStart) {
   const double degree = std::numbers::pi / 180;
   const struct {
     double rho, sweep, off;  // the arc's radius and turn, the line's turn beyond it (degrees)
-  } cases[] = {{70.897, 99.3, 10.700368643537322}, {70.897, 99.3, 13.07}, {50, 120, 20}, {30, 95, 40}, {40, 60, 5}};
+  } cases[] = {{70.897, 99.3, 10.700368643537322},
+               {70.897, 99.3, 13.07},
+               {50, 120, 20},
+               {30, 95, 40},
+               {40, 60, 5},
+               {50, 80, 0.1},
+               {50, 80, 0.01}};
   for (const auto& c : cases)
     for (const bool arc_first : {true, false}) {
       SCOPED_TRACE("arc " + std::to_string(c.rho) + " turning " + std::to_string(c.sweep) + ", line " +
