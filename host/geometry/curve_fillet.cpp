@@ -581,7 +581,7 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
     if (out_of_plane())
       return refuse(
           "the edges" + where_text() + " do not lie in one plane near it; no circular fillet is tangent to both",
-          {Why::out_of_plane, 0, 0, 0, 0});
+          with_fitting({Why::out_of_plane, 0, 0, 0, 0}));
     double tightest = std::min(tightest_radius(a, setup.corner, reach), tightest_radius(b, setup.corner, reach));
     // The curve's radius bounds nothing (beside a circle turning on by an
     // angle a, a fillet fits up to r cos^2(a/2); beside a curve that turns
@@ -665,7 +665,7 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
       if (!out_of_plane()) throw no_fit();
       throw refuse("the edges" + where_text() + " do not lie in one plane (they twist by " +
                        describe_number(twist * 180 / M_PI) + " degrees); no circular fillet is tangent to both",
-                   {Why::out_of_plane, 0, 0, 0, 0});
+                   with_fitting({Why::out_of_plane, 0, 0, 0, 0}));
     }
   };
   if (straight) {
