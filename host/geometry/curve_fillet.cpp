@@ -435,6 +435,7 @@ Fitting largest_fitting(WireBody& body, const FilletSetup& setup) {
   for (int k = 1; k <= 30; ++k) offsets.push_back(k * 1e-11 * scale);
   for (int k = 1; k <= 40; ++k) offsets.push_back(k * 1e-9 * scale);
   double clean = out.largest;  // fits
+  double fitted = clean;       // the last radius found to fit
   int tried = 0;
   for (std::size_t k = 0; k < offsets.size() && tried < kMostCleanTrials; ++k, ++tried) {
     if (fits(clean - offsets[k])) continue;
@@ -442,10 +443,13 @@ Fitting largest_fitting(WireBody& body, const FilletSetup& setup) {
     out.above = true;
     clean -= offsets[k] + offsets.front();
     for (; tried < kMostCleanTrials && clean > 0 && !fits(clean); ++tried) clean -= offsets.front();
+    if (clean > 0 && tried < kMostCleanTrials) fitted = clean;
     k = static_cast<std::size_t>(-1);
   }
-  if (tried >= kMostCleanTrials || !(clean > 0)) return {};
-  out.largest = clean;
+  // Where no such radius was found in as many trials, the last radius found
+  // to fit is answered: one that fits, not the largest (a radius refused
+  // lies above it), never none.
+  out.largest = tried >= kMostCleanTrials || !(clean > 0) ? fitted : clean;
   return out;
 }
 
