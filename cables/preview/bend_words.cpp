@@ -735,7 +735,12 @@ std::string what_to_try(long long point, const host::FilletRefusal& why, const B
       const std::string flat = "put the curve's points near point " + n +
                                " in the plane of its two segments, or make the curve next to point " + n +
                                " a straight segment";
-      return too_tight ? wider + ", and " + flat : flat;
+      if (too_tight) return wider + ", and " + flat;
+      // Near the corner the curve leaves the plane by less: a smaller bend
+      // found to fit there is offered, by the largest that did.
+      const std::string smaller =
+          why.fits > 0 ? radius_at_most(point, why.fits, setting, why.fits_above) : std::string();
+      return smaller.empty() ? flat : "make " + smaller + ", or " + flat;
     }
     case Why::doubles_back:
       return "move the points near point " + n + " so that the path does not turn back along itself";

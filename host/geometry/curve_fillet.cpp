@@ -140,11 +140,14 @@ class Branch {
   // The fractions of the touch points for radius r; false where the branch
   // does not reach it.
   bool at(double r, double& t1, double& t2) {
+    // The base is settled first: what a radius answers does not hang on
+    // which radii were asked before it.
+    const bool started = start();
     if (!(r > base_) || !std::isfinite(r)) {
       guess(r, t1, t2);
       return solve(a_, b_, r, t1, t2);
     }
-    if (!start()) return false;
+    if (!started) return false;
     while (!ended_ && walk_.back().r < r) extend();
     // The highest point of the walk at or below r.
     std::size_t below = walk_.size() - 1;
@@ -194,6 +197,11 @@ class Branch {
     for (const Point& p : walk_) out.push_back(p.r);
     return out;
   }
+  // The radius the walk starts from (its first point, where one was found).
+  double base() {
+    start();
+    return base_;
+  }
   // The first step a quarter of the radius.
   static constexpr double kStep = 0.25;
 
@@ -205,19 +213,37 @@ class Branch {
   // The first step (kStep) shortened by halves down to a 2^-44th of it,
   // below which the walk ends.
   static constexpr int kFinest = 44;
+  // The most halvings of the base looking for the walk's first point.
+  static constexpr int kBaseHalvings = 20;
   // The most a step moves a touch point along its edge (a fraction of it).
   static constexpr double kMove = 0.05;
 
   // The walk's first point, at its base; false where none is found there.
+  // Where the corner hardly turns, the base (whose trim is a thousandth of
+  // the shorter edge) is a wide radius, and beside a curve the fillet may
+  // cease to exist below it (the two conditions met there only by a circle
+  // touching an edge behind the corner, on its continuation): the base is
+  // halved until a fillet touching both edges on their side of the corner
+  // is found there (down to a millionth of it), so that the walk starts
+  // below the radii that fit. Where none is found, the base stays as it was.
   bool start() {
     if (!walk_.empty()) return true;
-    Point first{base_, 0, 0};
-    guess(base_, first.t1, first.t2);
-    if (!(base_ > 0) || !solve(a_, b_, base_, first.t1, first.t2)) return false;
-    walk_.push_back(first);
-    return true;
+    if (tried_start_) return false;
+    tried_start_ = true;
+    const double first_base = base_;
+    for (int halving = 0; halving <= kBaseHalvings && base_ > 0; ++halving, base_ /= 2) {
+      Point first{base_, 0, 0};
+      guess(base_, first.t1, first.t2);
+      if (solve(a_, b_, base_, first.t1, first.t2) && !behind(first)) {
+        walk_.push_back(first);
+        return true;
+      }
+    }
+    base_ = first_base;
+    return false;
   }
   bool beyond(const Point& p) const { return a_.remaining(p.t1) < 0 || b_.remaining(p.t2) < 0; }
+  bool behind(const Point& p) const { return a_.remaining(p.t1) > 1 + 1e-9 || b_.remaining(p.t2) > 1 + 1e-9; }
   // The fillet of the corner's tangent lines.
   void guess(double r, double& t1, double& t2) const {
     const double need = r * per_radius_;
@@ -274,6 +300,7 @@ class Branch {
   int level_ = 0;   // the step now taken: kStep / 2^level of the radius
   int streak_ = 0;  // steps taken at that length
   bool ended_ = false;
+  bool tried_start_ = false;
 };
 
 // The points of an edge within reach of the corner, sampled from the corner
@@ -339,6 +366,9 @@ struct Fitting {
   bool above = false;
 };
 inline constexpr int kMostCleanTrials = 2000;
+// The most radii tried below the walk's base (each the walk's first step
+// below the one before): down to about a millionth of it.
+inline constexpr int kMostBelowBase = 62;
 Fitting largest_fitting(WireBody& body, const FilletSetup& setup) {
   const CornerSides sides = corner_sides(setup);
   Branch branch(sides.a, sides.b, sides.theta0);
@@ -354,11 +384,26 @@ Fitting largest_fitting(WireBody& body, const FilletSetup& setup) {
   std::size_t first = 0;
   while (first < radii.size() && fits(radii[first])) ++first;
   Fitting out;
-  if (first == 0) return out;
   for (std::size_t k = first + 1; k < radii.size() && !out.above; ++k) out.above = fits(radii[k]);
-  double lo = radii[first - 1];
-  double hi = first < radii.size() ? radii[first] : lo * (1 + Branch::kStep);
-  if (first == radii.size() && fits(hi)) {
+  double lo = 0, hi = 0;
+  if (first > 0) {
+    lo = radii[first - 1];
+    hi = first < radii.size() ? radii[first] : lo * (1 + Branch::kStep);
+  } else {
+    // The walk's base does not fit (or no walk starts): the radii below it
+    // are tried too, by the walk's first step down to a millionth of it,
+    // and the boundary is found above the first that fits.
+    hi = radii.empty() ? branch.base() : radii.front();
+    for (int k = 0; k < kMostBelowBase && !(lo > 0); ++k) {
+      const double below = hi / (1 + Branch::kStep);
+      if (fits(below))
+        lo = below;
+      else
+        hi = below;
+    }
+    if (!(lo > 0)) return {};
+  }
+  if (first > 0 && first == radii.size() && fits(hi)) {
     out.largest = hi;
     return out;
   }
@@ -390,6 +435,7 @@ Fitting largest_fitting(WireBody& body, const FilletSetup& setup) {
   for (int k = 1; k <= 30; ++k) offsets.push_back(k * 1e-11 * scale);
   for (int k = 1; k <= 40; ++k) offsets.push_back(k * 1e-9 * scale);
   double clean = out.largest;  // fits
+  double fitted = clean;       // the last radius found to fit
   int tried = 0;
   for (std::size_t k = 0; k < offsets.size() && tried < kMostCleanTrials; ++k, ++tried) {
     if (fits(clean - offsets[k])) continue;
@@ -397,10 +443,13 @@ Fitting largest_fitting(WireBody& body, const FilletSetup& setup) {
     out.above = true;
     clean -= offsets[k] + offsets.front();
     for (; tried < kMostCleanTrials && clean > 0 && !fits(clean); ++tried) clean -= offsets.front();
+    if (clean > 0 && tried < kMostCleanTrials) fitted = clean;
     k = static_cast<std::size_t>(-1);
   }
-  if (tried >= kMostCleanTrials || !(clean > 0)) return {};
-  out.largest = clean;
+  // Where no such radius was found in as many trials, the last radius found
+  // to fit is answered: one that fits, not the largest (a radius refused
+  // lies above it), never none.
+  out.largest = tried >= kMostCleanTrials || !(clean > 0) ? fitted : clean;
   return out;
 }
 
@@ -536,7 +585,7 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
     if (out_of_plane())
       return refuse(
           "the edges" + where_text() + " do not lie in one plane near it; no circular fillet is tangent to both",
-          {Why::out_of_plane, 0, 0, 0, 0});
+          with_fitting({Why::out_of_plane, 0, 0, 0, 0}));
     double tightest = std::min(tightest_radius(a, setup.corner, reach), tightest_radius(b, setup.corner, reach));
     // The curve's radius bounds nothing (beside a circle turning on by an
     // angle a, a fillet fits up to r cos^2(a/2); beside a curve that turns
@@ -578,14 +627,19 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
       for (const gp_Pnt& p : {a.point(t1), b.point(t2)}) reach = std::max(reach, 2 * p.Distance(setup.corner));
     if (!solved) throw unsolved();
     // A curved edge that has turned back (by more than a right angle) between
-    // the corner and where the fillet touches it: the path doubles back over
-    // itself there, and the fillet would round the curve's turn in place of
-    // the corner, cutting away the path between (when it fits at all: the
-    // room it needs hardly changes with its radius). No radius or longer edge
-    // gives a rounding of the corner.
+    // the corner and where the fillet touches it, by so much that with the
+    // corner's turn the path turns by more than a half turn there: the path
+    // doubles back over itself, and the fillet would round the curve's turn
+    // in place of the corner, cutting away the path between (when it fits at
+    // all: the room it needs hardly changes with its radius). No radius or
+    // longer edge gives a rounding of the corner. A curve that turns on the
+    // way the corner turns, by less than that, is rounded with the corner (a
+    // fillet turns by less than a half turn): beside an arc the fillet
+    // touches it as far back as its start.
     auto turns_back = [&](const Side& s, double t) {
-      return s.edge->curve()->kind() != CurveKind::line && s.remaining(t) >= 0 && s.remaining(t) <= 1 &&
-             angle_between(s.direction(s.corner_t()), s.direction(t)) > M_PI / 2;
+      if (s.edge->curve()->kind() == CurveKind::line || s.remaining(t) < 0 || s.remaining(t) > 1) return false;
+      const double turned = angle_between(s.direction(s.corner_t()), s.direction(t));
+      return turned > M_PI / 2 && turned + theta0 > M_PI - kFilletTwistTolerance;
     };
     if (turns_back(a, t1) || turns_back(b, t2)) {
       // The radii that fit the corner are looked for too: where a bend the
@@ -615,7 +669,7 @@ EdgePtr make_fillet(WireBody& body, const FilletSetup& setup, double asked_radiu
       if (!out_of_plane()) throw no_fit();
       throw refuse("the edges" + where_text() + " do not lie in one plane (they twist by " +
                        describe_number(twist * 180 / M_PI) + " degrees); no circular fillet is tangent to both",
-                   {Why::out_of_plane, 0, 0, 0, 0});
+                   with_fitting({Why::out_of_plane, 0, 0, 0, 0}));
     }
   };
   if (straight) {

@@ -161,9 +161,10 @@ TEST_F(BendAdvice, EveryWayOutARefusalNamesBuilds) {
       {"a curve out of the plane of the bend",
        "((0 0 0) (300 0 0) (300 300 0) (:spline ((450 400 50)) (600 300 0)))",
        30,
-       "put the curve's points near point 3 in the plane of its two segments, or make the curve next to point 3 a "
-       "straight segment",
-       {{"((0 0 0) (300 0 0) (300 300 0) (:spline ((450 400 0)) (600 300 0)))", 30},
+       "make the bend radius smaller, such as 4.4810852444, or put the curve's points near point 3 in the plane of "
+       "its two segments, or make the curve next to point 3 a straight segment",
+       {{"((0 0 0) (300 0 0) (300 300 0) (:spline ((450 400 50)) (600 300 0)))", 4.4810852444},
+        {"((0 0 0) (300 0 0) (300 300 0) (:spline ((450 400 0)) (600 300 0)))", 30},
         {"((0 0 0) (300 0 0) (300 300 0) (600 300 0))", 30}}},
       {"a corner with no bend",
        "((0 0 0) (100 0 0) (100 100 0))",

@@ -786,12 +786,64 @@ TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
   EXPECT_GE(limits, 6);
 }
 
+// Random 5-point splines on an arc between two lines, the line along x
+// into it along its tangent and the leaving line turned off its end
+// tangent: in one plane (the spline's points off the arc by up to a
+// percent, the line leaving it almost along it), with the leaving line
+// turned out of the plane, or the arc's plane tilted about the first line;
+// round, and flat turned a right angle.
+std::vector<CurvedPath> random_spline_paths(int count) {
+  std::mt19937 rng(4242);
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(rng); };
+  std::vector<CurvedPath> paths;
+  for (int k = 0; k < count; ++k) {
+    const int variant = k % 3;  // 0 planar, 1 the leaving line out of the plane, 2 the arc's plane tilted
+    const bool flat = k % 2 == 1;
+    const double lead = between(60, 120), radius = between(30, 80), sweep = between(40, 110) * M_PI / 180;
+    const double off = (variant == 0 ? between(0.01, 2) : between(0.5, 20)) * (unit(rng) < 0.5 ? 1 : -1) * M_PI / 180;
+    const double tilt = (variant == 0 ? 0 : variant == 1 ? between(0.1, 0.5) : between(0.2, 2)) * M_PI / 180;
+    const double leave = between(40, 200);
+    gp_Trsf tilted;
+    tilted.SetRotation(gp_Ax1(gp_Pnt(lead, 0, 0), gp_Dir(1, 0, 0)), variant == 2 ? tilt : 0);
+    auto on_arc = [&](double turned, double bulge) {
+      const double r = radius * (1 + bulge);
+      gp_XYZ p(lead + r * std::sin(turned), radius - r * std::cos(turned), 0);
+      tilted.Transforms(p);
+      return p;
+    };
+    std::vector<gp_XYZ> points = {gp_XYZ(0, 0, 0), gp_XYZ(lead, 0, 0)};
+    for (int i = 1; i <= 4; ++i) points.push_back(on_arc(sweep * i / 4, i < 4 ? between(-0.01, 0.01) : 0));
+    const double heading = sweep + off, lift = variant == 1 ? tilt : 0;
+    points.push_back(points.back() +
+                     gp_XYZ(std::cos(heading) * std::cos(lift), std::sin(heading) * std::cos(lift), std::sin(lift)) *
+                         leave);
+    const std::string rows = "(" + xyz(points[0]) + " " + xyz(points[1]) + " (:spline (" + xyz(points[2]) + " " +
+                             xyz(points[3]) + " " + xyz(points[4]) + ") " + xyz(points[5]) + ") " + xyz(points[6]) +
+                             ")";
+    char what[160];
+    std::snprintf(what, sizeof what, "%s %s, curve radius %.3f turning %.1f, leaving %.2f deg off, tilted %.2f",
+                  variant == 0   ? "planar"
+                  : variant == 1 ? "line out of plane"
+                                 : "arc tilted",
+                  flat ? "flat" : "round", radius, sweep * 180 / M_PI, off * 180 / M_PI, tilt * 180 / M_PI);
+    paths.push_back({what, rows, flat ? "Flat" : "Round", flat ? 0 : 1, flat ? M_PI / 2 : 0});
+  }
+  return paths;
+}
+
 // With the design rules off in the dialog, the limit beside a curve is the
 // same whatever larger radius is typed, wider than the curve's own tightest
 // radius where the bend fits there, and it builds typed as printed while one
 // last place above it is refused: beside a 3-point spline turning 58.5
-// degrees between two lines (its tightest radius 35.8), and beside a curve
-// merged from an arc and a spline (the bend beside it at its start made too).
+// degrees between two lines (its tightest radius 35.8), beside a curve
+// merged from an arc and a spline (the bend beside it at its start made
+// too), beside an arc of radius 70.897 turning 99.3 degrees with a line
+// leaving it 10.7 degrees further, where the bend touches the arc up to its
+// start (at 69.9785, past the arc's right angle at 69.8573), and beside an
+// arc of 50 turning 80 degrees with a line leaving it 0.1 degrees further
+// (the bend touches it up to 49.9999); then beside random splines, where a
+// refused radius names one that builds.
 TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
   step("(kro-set-check-design-rules nil :user t)");
   // Each refusal names a true cause: not the path doubling back where a
@@ -801,6 +853,7 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
     const char* rows;
     const char* merge;
     std::vector<const char*> typed = {"500", "1000", "360"};
+    double least = 50;  // every limit named is above it
   } cases[] = {
       {"((0 0 0) (100 0 0) (:spline ((113.61932 1.540227 0) (124.669359 9.535878 0)) (134.105607 19.100057 0)) "
        "(189.080791 158.662693 0))",
@@ -814,6 +867,15 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
       {"((0 0 0) (100 0 0) (200 50 0) (300 0 0) (400 0 0))",
        ":call_merge_points :start_row 2 :end_row 4 :accept",
        {"256.2672296803", "300", "1000"}},
+      {"((0 0 0) (100 0 0) (:arc (154.03086 24.994377 0) (169.96511 82.354226 0)) (118.662088 223.308119 0))",
+       "",
+       {"300", "69.98", "69.9785"},
+       69.9784},
+      {"((0 0 0) (100 0 0) (:arc (132.139380484 11.697777844 0) (149.240387651 41.317591117 0)) "
+       "(175.029752693 189.08399004 0))",
+       "",
+       {"300", "50"},
+       49.9998},
   };
   const std::regex named("bend radius at most ([0-9.]+)");
   int n = 0;
@@ -854,7 +916,7 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
     // the caller's build, and one last place above it is refused.
     for (const std::string& limit : limits) {
       SCOPED_TRACE("at most " + limit);
-      EXPECT_GT(std::stod(limit), 50.0);
+      EXPECT_GT(std::stod(limit), c.least);
       const std::size_t dot = limit.find('.');
       const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
       char beyond[64];
@@ -874,6 +936,53 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
         EXPECT_EQ(built, r == limit) << "the caller's build at " << r << ": " << told();
       }
     }
+  }
+  // Beside random splines, planar and not, each path built at 8: a radius
+  // refused names one that builds typed as printed (a limit named "at most"
+  // is refused one last place above).
+  const std::regex any("radius (of )?(at most|smaller, such as) ([0-9.]+)");
+  for (const CurvedPath& path : random_spline_paths(9)) {
+    SCOPED_TRACE(path.what + ": " + path.rows);
+    char angle[32];
+    std::snprintf(angle, sizeof angle, "%.17g", path.angle);
+    auto build = [&](const std::string& radius) {
+      const std::string name = "\"/spline" + std::to_string(n++) + "\"";
+      host::message_log().clear();
+      const bool built = run("(build-along " + name + " '" + path.rows + " " + radius + " \"" + path.uid + "\" " +
+                             std::to_string(path.size_row) + " " + angle + ")") != "NIL";
+      return std::pair{name, built && told().empty()};
+    };
+    const auto [name, built] = build("8");
+    if (!built) continue;
+    runtime().feed("rigid_cable :cable_part " + name);
+    host::message_log().clear();
+    runtime().feed(":bend_rad 500");
+    const std::string refusal = told();
+    std::smatch m;
+    if (refusal.empty()) {
+      runtime().reset();
+      continue;
+    }
+    // The path was built at 8: a smaller radius builds.
+    if (!std::regex_search(refusal, m, any)) {
+      ADD_FAILURE() << "no radius named: " << refusal;
+      runtime().reset();
+      continue;
+    }
+    const std::string limit = m[3];
+    host::message_log().clear();
+    runtime().feed(":bend_rad " + limit + " :build_cbl");
+    EXPECT_EQ(told(), "") << limit << " after: " << refusal;
+    if (m[2] == "at most") {
+      const std::size_t dot = limit.find('.');
+      const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
+      char beyond[64];
+      std::snprintf(beyond, sizeof beyond, "%.*f", places, std::stod(limit) + std::pow(10.0, -places));
+      host::message_log().clear();
+      runtime().feed(std::string(":bend_rad ") + beyond);
+      EXPECT_NE(told(), "") << beyond << " past " << limit;
+    }
+    runtime().reset();
   }
 }
 

@@ -438,8 +438,9 @@ TEST_F(PathPreview, ABendOutOfItsPlaneIsToldAsSuch) {
   EXPECT_EQ(
       errors().front(),
       "The bend at point 3 cannot be made: the curve next to it leaves the plane of the bend, so no circular bend of "
-      "radius 30 touches both segments; put the curve's points near point 3 in the plane of its two segments, "
-      "or make the curve next to point 3 a straight segment");
+      "radius 30 touches both segments; make the radius of point 3 (in the point editor) at most 4.4810852444, or "
+      "put the curve's points near point 3 in the plane of its two segments, or make the curve next to point 3 a "
+      "straight segment");
 }
 
 // Previews from the table replace each other; a check preview leaves the

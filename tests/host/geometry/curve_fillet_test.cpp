@@ -370,6 +370,73 @@ TEST(CurveFillet, ATighterCurvesRefusalNamesTheLargestRadiusThatFits) {
   }
 }
 
+// Beside an arc that turns on the way the corner turns, the fillet touches
+// the arc ever further back as its radius grows, past a right angle of the
+// arc's turn, up to the arc's start: there the fillet, tangent to the line
+// and inside the arc's circle, has its centre R from the line and rho - R
+// from the circle's centre, rho (cos d - cos(s + d)) / (1 - cos(s + d)) for
+// an arc of radius rho turning by s and a line leaving it d further. The
+// refusal of a wider one names that radius; one a hair below it is made
+// where the oracle puts it, one a little above is refused: past a right
+// angle of the arc, and where the line leaves the arc almost along it (the
+// radius whose trim is a thousandth of an edge is far wider than the arc).
+// The same with the path the other way round (the line arriving, the arc
+// leaving).
+TEST(CurveFillet, BesideAnArcTheFilletTouchesItBackToItsStart) {
+  const double degree = std::numbers::pi / 180;
+  const struct {
+    double rho, sweep, off;  // the arc's radius and turn, the line's turn beyond it (degrees)
+  } cases[] = {{70.897, 99.3, 10.700368643537322},
+               {70.897, 99.3, 13.07},
+               {50, 120, 20},
+               {30, 95, 40},
+               {40, 60, 5},
+               {50, 80, 0.1},
+               {50, 80, 0.01}};
+  for (const auto& c : cases)
+    for (const bool arc_first : {true, false}) {
+      SCOPED_TRACE("arc " + std::to_string(c.rho) + " turning " + std::to_string(c.sweep) + ", line " +
+                   std::to_string(c.off) + (arc_first ? " after it" : " before it"));
+      const double s = c.sweep * degree, d = c.off * degree;
+      const gp_Pnt centre(100, c.rho, 0);
+      auto on = [&](double t) { return gp_Pnt(100 + c.rho * std::sin(t), c.rho - c.rho * std::cos(t), 0); };
+      const gp_Pnt end = on(s), after(end.X() + 150 * std::cos(s + d), end.Y() + 150 * std::sin(s + d), 0);
+      const gp_Vec across = gp_Vec(std::cos(s + d), std::sin(s + d), 0).Crossed(gp_Vec(0, 0, 1));
+      auto corner = [&](WireBody& body) {
+        if (arc_first) return std::pair{body.add_edge(arc(on(0), on(s / 2), end)), body.add_edge(line(end, after))};
+        return std::pair{body.add_edge(line(after, end)), body.add_edge(arc(end, on(s / 2), on(0)))};
+      };
+      const double expected = c.rho * (std::cos(d) - std::cos(s + d)) / (1 - std::cos(s + d));
+      double fits = 0;
+      {
+        auto body = std::make_shared<WireBody>();
+        auto [e, f] = corner(*body);
+        try {
+          round_corner(*body, e, f, c.rho);
+          ADD_FAILURE() << "a fillet as wide as the arc was made";
+        } catch (const host::FilletError& err) {
+          fits = err.refusal.fits;
+        }
+      }
+      EXPECT_NEAR(fits, expected, 1e-7 * c.rho);
+      {
+        auto body = std::make_shared<WireBody>();
+        auto [e, f] = corner(*body);
+        const double r = expected * (1 - 1e-7);
+        try {
+          const gp_Pnt at = round_corner(*body, e, f, r)->curve()->circle().Location();
+          EXPECT_NEAR(at.Distance(centre), c.rho - r, 1e-6);
+          EXPECT_NEAR(std::abs(gp_Vec(end, at).Dot(across)), r, 1e-6);
+        } catch (const host::FilletError& err) {
+          ADD_FAILURE() << err.what();
+        }
+      }
+      auto body = std::make_shared<WireBody>();
+      auto [e, f] = corner(*body);
+      EXPECT_THROW(round_corner(*body, e, f, expected * (1 + 1e-4)), host::FilletError);
+    }
+}
+
 }  // namespace
 
 // A trial that asks only whether fillets are made does not look for the

@@ -546,8 +546,8 @@ TEST_F(CurveDialogs, RowsTakenThatTheBuildCannotTakeSaySoOnce) {
   step("(wire \"flat\" (list (line '(300 300 0) '(600 300 0))))");
   const std::string advice =
       "the bend at point 3 cannot be made: the curve next to it leaves the plane of the bend, so no circular bend "
-      "of radius 30 touches both segments; put the curve's points near point 3 in the plane of its two segments, or "
-      "make the curve next to point 3 a straight segment";
+      "of radius 30 touches both segments; make the bend radius smaller, such as 4.4835538548, or put the curve's "
+      "points near point 3 in the plane of its two segments, or make the curve next to point 3 a straight segment";
   type("rigid_cable \"/o1\" :bend_rad 30 0,0,0 300,0,0 300,300,0");
   host::message_log().clear();
   type(":call_import_points :import_curves pick 450,400,50 :accept");

@@ -155,8 +155,9 @@ TEST_F(IPointEditor, RowsTakenThatTheBuildCannotTakeSaySoOnce) {
             std::vector<std::string>{
                 "The moved interpolation point was taken into the points table, but the cable cannot be built until "
                 "this is mended: the bend at point 3 cannot be made: the curve next to it leaves the plane of the "
-                "bend, so no circular bend of radius 30 touches both segments; put the curve's points near point 3 "
-                "in the plane of its two segments, or make the curve next to point 3 a straight segment"});
+                "bend, so no circular bend of radius 30 touches both segments; make the bend radius smaller, such "
+                "as 4.4810852444, or put the curve's points near point 3 in the plane of its two segments, or make "
+                "the curve next to point 3 a straight segment"});
   host::message_log().clear();
   runtime().feed(":next :accept");
   EXPECT_TRUE(errors().empty()) << errors().front();
