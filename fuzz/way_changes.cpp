@@ -38,8 +38,8 @@ constexpr const char* kWayLisp = R"LISP(
                               out))))
                (look "ROW" (lambda (r) (list (nth 1 r) (nth 2 r) (nth 3 r))) "place")
                (look "ROW-RADIUS" (lambda (r) (nth 4 r)) "bend radius")
-               (look "ROW" (lambda (r) (nth 10 r)) "kind of segment")
-               (look "ROW" (lambda (r) (nth 11 r)) "sub-points"))))
+               (look "ROW" (lambda (r) (nth 10 r)) "sub-points")
+               (look "ROW" (lambda (r) (nth 11 r)) "kind of segment"))))
   (let ((va (second a)) (vb (second b)) keys)
     (loop for (k) on va by #'cddr do (pushnew k keys))
     (loop for (k) on vb by #'cddr do (pushnew k keys))
@@ -51,6 +51,17 @@ constexpr const char* kWayLisp = R"LISP(
                                 (if (third b) "on" "off")))
           out))
   (nreverse out))
+;; The rows as they stand against those of an earlier state, but the row
+;; named (1-based): NIL where each other row is as it was (its place, bend
+;; radius, sub-points and kind of segment), else how not.
+(defun fuzz-way-rows-changed-but (a b row &aux (*print-pretty* nil))
+  (let ((ra (first a)) (rb (first b)))
+    (if (/= (length ra) (length rb))
+        (format nil "the points table's ~D rows became ~D" (length ra) (length rb))
+        (flet ((entered (r) (list (nth 1 r) (nth 2 r) (nth 3 r) (nth 4 r) (nth 10 r) (nth 11 r))))
+          (loop for x in ra for y in rb for n from 1
+                unless (or (= n row) (fuzz-alike (entered x) (entered y)))
+                  return (format nil "point ~D ~S became ~S" n (entered x) (entered y)))))))
 )LISP";
 
 // What a step names.
@@ -135,11 +146,26 @@ bool declares(const DialogAction& d, const std::string& option) {
   return false;
 }
 
+// What the step before named, in this copy of the session: an answer to a
+// question names what the step that asked it names (none before it: the
+// whole cable, not weighed).
+Named& last_named() {
+  static Named named = [] {
+    Named whole;
+    whole.all = true;
+    return whole;
+  }();
+  return named;
+}
+
 Named named_by(const std::string& step) {
   DialogAction* d = innermost_dialog();
   Named whole;
   whole.all = true;
   if (!d) return whole;
+  if (question_waits()) return last_named();
+  // A click on a row selects it: it names nothing.
+  if (step[0] == '(') return Named();
   const std::string word = step.substr(0, step.find(' '));
   const std::string option = word.size() > 1 && word[0] == ':' ? word.substr(1) : std::string();
   if (d->name() == "RIGID_CABLE") {
@@ -192,9 +218,24 @@ std::string part_name() {
 
 void load_way_changes() { load_lisp(kWayLisp); }
 
-StepTyped type_step(const std::string& step) {
+lisp::Ref cable_state() { return cables_call("FUZZ-WAY-STATE", {}); }
+
+std::string rows_changed_but(const lisp::Ref& before, int row) {
+  lisp::Ref changed = cables_call("FUZZ-WAY-ROWS-CHANGED-BUT", {before.get(), cable_state().get(), lisp::integer(row)});
+  return lisp::is_string(changed.get()) ? lisp::to_utf8(changed.get()) : std::string();
+}
+
+StepTyped type_step(const std::string& typed) {
   StepTyped t;
+  // A step typed only where a question waits, or where a dialog runs.
+  std::string step = typed;
+  if (step.rfind("?", 0) == 0) {
+    const std::string when = step.substr(1, step.find(' ') - 1);
+    step = step.substr(step.find(' ') + 1);
+    if (when == "question" ? !question_waits() : !(innermost_dialog() && innermost_dialog()->name() == when)) return t;
+  }
   Named named = named_by(step);
+  last_named() = named;
   const Action* main = main_dialog();
   DialogAction* dialog = innermost_dialog();
   std::vector<std::pair<std::string, lisp::Ref>> fields;
@@ -203,7 +244,12 @@ StepTyped type_step(const std::string& step) {
   lisp::Ref before = cables_call("FUZZ-WAY-STATE", {});
   const std::string part = part_name();
   const std::size_t from = host::message_log().entries().size();
-  runtime().feed(step);
+  if (step[0] == '(') {
+    lisp::Result r = lisp::eval_string(step, false);
+    if (!r.ok) t.refused = r.error;
+  } else {
+    runtime().feed(step);
+  }
   const auto& log = host::message_log().entries();
   for (std::size_t i = from; i < log.size() && t.refused.empty(); ++i)
     if (log[i].kind == host::MessageKind::error) t.refused = log[i].text;

@@ -18,7 +18,9 @@
 //   others (export, the settings dialogs) nothing in the cable;
 // - :cable_part names the whole cable (it takes or starts another), and an
 //   ending of the cable dialog ends what can be compared: the steps after
-//   either are not weighed.
+//   either are not weighed;
+// - a click on a row names nothing (it selects the row), and an answer to a
+//   question names what the step that asked it names.
 #pragma once
 
 #include <string>
@@ -39,5 +41,11 @@ struct StepTyped {
   bool weighed = true;  // false: it ended the cable dialog or took another cable
 };
 StepTyped type_step(const std::string& step);
+
+// The cable's state now, and which row but the one named (1-based) is not
+// as it was in the state before: empty where none (fuzz/way_steps.h tells a
+// way's row).
+lisp::Ref cable_state();
+std::string rows_changed_but(const lisp::Ref& before, int row);
 
 }  // namespace fuzz::session

@@ -30,16 +30,22 @@ void try_ways_on(std::size_t from) {
         g_tried.insert(log[i].text).second)
       texts.push_back(log[i].text);
   for (const std::string& text : texts)
-    for (const std::vector<std::string>& chain : ways_on(text)) {
+    for (const Way& way : ways_read(text)) {
+      const std::vector<std::string>& chain = way.steps;
       // The copy types the steps one by one and tells the first refused,
       // or the first that changed what it does not name.
+      // A way that tells the one row it remakes leaves every other as it was.
       Child c = spawn([&](int) {
+        const lisp::Ref before = cable_state();
         for (const std::string& step : chain) {
           const StepTyped t = type_step(step);
           if (!t.refused.empty()) return report('R', step + "\n" + t.refused);
           if (!t.unnamed.empty()) return report('U', step + "\n" + t.unnamed);
-          if (!t.weighed) break;
+          if (!t.weighed) return report('E', {});
         }
+        if (way.row > 0)
+          if (const std::string changed = rows_changed_but(before, way.row); !changed.empty())
+            return report('U', "the way\n" + changed);
         report('E', {});
       });
       Report r = next_report(c, 20);

@@ -56,10 +56,13 @@ set(cases
     # The ways on that refusals name, each typed in a copy of the session
     # (in every session whose file is named for ways): every step is taken
     # and changes only what it names (the rules switch, then the bend
-    # radius; a value at its prompt; a sub-dialog ended, then point input).
+    # radius; a value at its prompt; a sub-dialog ended, then point input),
+    # and a segment made a line as its way names changes no other row.
     "good_ways_on.txt|"
     # The rules switch typed as a refusal names it also sets the bend radius.
-    "planted_way_changes_more.txt|a way on changes what it does not name: .* :check_rules :off changed BEND_RAD 30 became 45")
+    "planted_way_changes_more.txt|a way on changes what it does not name: .* :check_rules :off changed BEND_RAD 30 became 45"
+    # A point inserted as a segment's way names also makes another row a spline.
+    "planted_way_changes_another_row.txt|a way on changes what it does not name: .* the way changed point 2 ")
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 file)

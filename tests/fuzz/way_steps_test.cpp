@@ -38,4 +38,37 @@ TEST(WaySteps, StepsAreReadAsSpelled) {
   for (const Case& c : cases) EXPECT_EQ(fuzz::session::ways_on(c.text), c.chains) << c.text;
 }
 
+// A segment made a line is read whole, as a person follows it: the row
+// selected and deleted (a question answered yes where one is asked), the
+// point typed at its place, the point editor accepted where it opens on it,
+// the radius given back in the point editor; the way tells its one row.
+TEST(WaySteps, ASegmentMadeALineIsReadWholeWithItsRow) {
+  const auto click = [](int row) {
+    return "(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + std::to_string(row - 1) + "))";
+  };
+  struct Case {
+    const char* text;
+    std::vector<std::string> steps;
+    int row;
+  } cases[] = {
+      {"The path cannot be drawn: the arc from point 3 to point 4 makes no circle: its middle point lies on the line "
+       "through its start and end point; make that segment a line: delete point 4, then insert 0,300,0 above the "
+       "point that followed it, and accept the point editor if it opens on it, then give point 4 its radius 45 "
+       "again: select it and type :call_edit_point :bend_edit_rad 45 :accept_it",
+       {click(4), ":cable_points :delete", "?question :yes", click(4), "0,300,0", "?RIGID_CABLE_EDIT_POINT :accept_it",
+        click(4), ":call_edit_point", ":bend_edit_rad 45", ":accept_it"},
+       4},
+      {"The cable cannot be built: the spline from point 5 to point 6 cannot be drawn through its interpolation "
+       "points (two of them may coincide); make that segment a line: delete point 6, then type 200,600,0",
+       {click(6), ":cable_points :delete", "?question :yes", "200,600,0"},
+       6},
+  };
+  for (const Case& c : cases) {
+    const std::vector<fuzz::session::Way> ways = fuzz::session::ways_read(c.text);
+    ASSERT_EQ(ways.size(), 1u) << c.text;
+    EXPECT_EQ(ways[0].steps, c.steps) << c.text;
+    EXPECT_EQ(ways[0].row, c.row) << c.text;
+  }
+}
+
 }  // namespace
