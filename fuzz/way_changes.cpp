@@ -52,10 +52,11 @@ constexpr const char* kWayLisp = R"LISP(
           out))
   (nreverse out))
 ;; The rows as they stand against those of an earlier state, but the row
-;; named (1-based): NIL where each other row is as it was (its place, bend
-;; radius, sub-points and kind of segment), else how not.
-(defun fuzz-way-rows-changed-but (a b row &aux (*print-pretty* nil))
-  (let ((ra (first a)) (rb (first b)))
+;; named and those deleted (1-based; the row named counted after the
+;; deletion): NIL where each other row is as it was (its place, bend radius,
+;; sub-points and kind of segment), else how not.
+(defun fuzz-way-rows-changed-but (a b row deleted &aux (*print-pretty* nil))
+  (let ((ra (loop for r in (first a) for n from 1 unless (member n deleted) collect r)) (rb (first b)))
     (if (/= (length ra) (length rb))
         (format nil "the points table's ~D rows became ~D" (length ra) (length rb))
         (flet ((entered (r) (list (nth 1 r) (nth 2 r) (nth 3 r) (nth 4 r) (nth 10 r) (nth 11 r))))
@@ -146,6 +147,15 @@ bool declares(const DialogAction& d, const std::string& option) {
   return false;
 }
 
+// Whether the step is one of the dialog's endings: complete, cancel, or
+// its accept or abort option.
+bool ends(const DialogAction& d, const std::string& step) {
+  if (step == "complete" || step == "cancel") return true;
+  for (const VarDecl& v : d.decl().vars)
+    if (v.role != VarDecl::Role::plain && step == ":" + v.name) return true;
+  return false;
+}
+
 // What the step before named, in this copy of the session: an answer to a
 // question names what the step that asked it names (none before it: the
 // whole cable, not weighed).
@@ -220,8 +230,12 @@ void load_way_changes() { load_lisp(kWayLisp); }
 
 lisp::Ref cable_state() { return cables_call("FUZZ-WAY-STATE", {}); }
 
-std::string rows_changed_but(const lisp::Ref& before, int row) {
-  lisp::Ref changed = cables_call("FUZZ-WAY-ROWS-CHANGED-BUT", {before.get(), cable_state().get(), lisp::integer(row)});
+std::string rows_changed_but(const lisp::Ref& before, int row, const std::vector<int>& deleted) {
+  std::vector<lisp::Ref> rows;
+  for (int r : deleted) rows.emplace_back(lisp::integer(r));
+  lisp::Ref listed(lisp::list(rows));
+  lisp::Ref changed =
+      cables_call("FUZZ-WAY-ROWS-CHANGED-BUT", {before.get(), cable_state().get(), lisp::integer(row), listed.get()});
   return lisp::is_string(changed.get()) ? lisp::to_utf8(changed.get()) : std::string();
 }
 
@@ -250,8 +264,11 @@ StepTyped type_step(const std::string& typed) {
   } else {
     runtime().feed(step);
   }
+  // An ending that ended its dialog was taken: an error then tells what
+  // follows (a build due that cannot be made yet), not a refusal.
+  const bool ended = dialog && ends(*dialog, step) && !running(dialog);
   const auto& log = host::message_log().entries();
-  for (std::size_t i = from; i < log.size() && t.refused.empty(); ++i)
+  for (std::size_t i = from; i < log.size() && t.refused.empty() && !ended; ++i)
     if (log[i].kind == host::MessageKind::error) t.refused = log[i].text;
   if (named.value && dialog && running(dialog)) add_fields_changed(named, *dialog, fields);
   if (named.all || !main || !running(main)) {

@@ -50,6 +50,35 @@ std::vector<Way> segment_made_a_line(std::string& text) {
   return ways;
 }
 
+// Rows deleted and points moved, each a way of its own.
+std::vector<Way> rows_deleted_or_moved(std::string& text) {
+  static const std::regex row_way(
+      "delete points? (\\d+)(?: and (\\d+))?|move point (\\d+) to ([-0-9.e+]+),([-0-9.e+]+),([-0-9.e+]+)");
+  std::vector<Way> ways;
+  for (std::sregex_iterator m(text.begin(), text.end(), row_way), end; m != end; ++m) {
+    Way w;
+    if ((*m)[1].matched) {
+      w.deleted.push_back(std::stoi((*m)[1]));
+      if ((*m)[2].matched) w.deleted.push_back(std::stoi((*m)[2]));
+      std::string rows;
+      for (int r : w.deleted) rows += (rows.empty() ? "" : " ") + std::to_string(r - 1);
+      w.steps = {"(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + rows + "))", ":cable_points :delete",
+                 "?question :yes"};
+    } else {
+      w.row = std::stoi((*m)[3]);
+      w.steps = {click(w.row),
+                 ":call_edit_point",
+                 ":x_coor " + (*m)[4].str(),
+                 ":y_coor " + (*m)[5].str(),
+                 ":z_coor " + (*m)[6].str(),
+                 ":accept_it"};
+    }
+    ways.push_back(std::move(w));
+  }
+  text = std::regex_replace(text, row_way, "");
+  return ways;
+}
+
 }  // namespace
 
 std::vector<Way> ways_read(const std::string& text) {
@@ -58,6 +87,7 @@ std::vector<Way> ways_read(const std::string& text) {
   static const std::regex or_split(",? or ");
   std::string rest = text;
   std::vector<Way> ways = segment_made_a_line(rest);
+  for (Way& w : rows_deleted_or_moved(rest)) ways.push_back(std::move(w));
   const std::string plain = std::regex_replace(rest, aside, "");
   for (std::sregex_token_iterator c(plain.begin(), plain.end(), clause_split, -1), end; c != end; ++c) {
     const std::string clause = *c;
@@ -68,7 +98,10 @@ std::vector<Way> ways_read(const std::string& text) {
     const std::string rest = t.suffix().str();
     for (std::sregex_token_iterator a(rest.begin(), rest.end(), or_split, -1); a != end; ++a) {
       std::vector<std::string> chain = chain_of(*a);
-      if (!chain.empty()) ways.push_back(Way{std::move(chain)});
+      if (chain.empty()) continue;
+      Way w;
+      w.steps = std::move(chain);
+      ways.push_back(std::move(w));
     }
   }
   return ways;

@@ -15,7 +15,8 @@ namespace fuzz::session {
 // that name is the innermost.
 struct Way {
   std::vector<std::string> steps;
-  int row = 0;  // 1-based: the only row of the points table the way changes; 0: not told
+  int row = 0;               // 1-based: the only row of the points table the way changes; 0: not told
+  std::vector<int> deleted;  // 1-based: the rows the way deletes (every other row stays as it was)
 };
 
 // The ways the text spells out: after "type", each alternative ("…, or …")
@@ -27,7 +28,10 @@ struct Way {
 // point 4, then insert 0,300,0 above the point that followed it, ...") is
 // read whole: the row selected and deleted, the point typed at its place,
 // the point editor accepted where it opens, and the row's radius given back
-// in the point editor.
+// in the point editor. So are "delete point 2" and "delete points 3 and 4"
+// (the rows selected, deleted and the question answered yes) and "move
+// point 4 to 0,1,0" (the point editor opened on the row selected, the
+// point typed in its fields and accepted).
 std::vector<Way> ways_read(const std::string& text);
 // Their steps alone.
 std::vector<std::vector<std::string>> ways_on(const std::string& text);

@@ -39,12 +39,15 @@ void try_ways_on(std::size_t from) {
         const lisp::Ref before = cable_state();
         for (const std::string& step : chain) {
           const StepTyped t = type_step(step);
+          // Where the points table is not shown its rows are selected by a
+          // pick on the path: a way read as clicks is not weighed there.
+          if (t.refused.find("the table is not shown") != std::string::npos) return report('E', {});
           if (!t.refused.empty()) return report('R', step + "\n" + t.refused);
           if (!t.unnamed.empty()) return report('U', step + "\n" + t.unnamed);
           if (!t.weighed) return report('E', {});
         }
-        if (way.row > 0)
-          if (const std::string changed = rows_changed_but(before, way.row); !changed.empty())
+        if (way.row > 0 || !way.deleted.empty())
+          if (const std::string changed = rows_changed_but(before, way.row, way.deleted); !changed.empty())
             return report('U', "the way\n" + changed);
         report('E', {});
       });
@@ -54,9 +57,11 @@ void try_ways_on(std::size_t from) {
       const std::size_t cut = r.text.find('\n');
       std::string typed;
       for (const std::string& s : chain) typed += (typed.empty() ? "" : ", then ") + s;
-      if (r.kind == 'R')
+      if (r.kind == 'R') {
         finding("a way on is refused: \"" + text + "\" names " + typed + "; " + r.text.substr(0, cut) +
                 " is answered: " + r.text.substr(cut + 1));
+        continue;  // a survey goes on past a finding
+      }
       finding("a way on changes what it does not name: \"" + text + "\" names " + typed + "; " + r.text.substr(0, cut) +
               " changed " + r.text.substr(cut + 1));
     }

@@ -41,7 +41,8 @@ TEST(WaySteps, StepsAreReadAsSpelled) {
 // A segment made a line is read whole, as a person follows it: the row
 // selected and deleted (a question answered yes where one is asked), the
 // point typed at its place, the point editor accepted where it opens on it,
-// the radius given back in the point editor; the way tells its one row.
+// the radius given back in the point editor; the way tells its one row. So
+// are rows deleted and points moved.
 TEST(WaySteps, ASegmentMadeALineIsReadWholeWithItsRow) {
   const auto click = [](int row) {
     return "(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + std::to_string(row - 1) + "))";
@@ -69,6 +70,17 @@ TEST(WaySteps, ASegmentMadeALineIsReadWholeWithItsRow) {
     EXPECT_EQ(ways[0].steps, c.steps) << c.text;
     EXPECT_EQ(ways[0].row, c.row) << c.text;
   }
+  // Rows deleted, and a point moved in the point editor: each a way.
+  const std::vector<fuzz::session::Way> ways = fuzz::session::ways_read(
+      "The path turns back on itself at point 3 and comes back to point 2 at point 4; delete points 3 and 4, or "
+      "move point 4 to 300,60,0");
+  ASSERT_EQ(ways.size(), 2u);
+  EXPECT_EQ(ways[0].steps, (std::vector<std::string>{"(modeler:click-rows \"KRO-POINTS-21-DT\" '(2 3))",
+                                                     ":cable_points :delete", "?question :yes"}));
+  EXPECT_EQ(ways[0].deleted, (std::vector<int>{3, 4}));
+  EXPECT_EQ(ways[1].steps, (std::vector<std::string>{click(4), ":call_edit_point", ":x_coor 300", ":y_coor 60",
+                                                     ":z_coor 0", ":accept_it"}));
+  EXPECT_EQ(ways[1].row, 4);
 }
 
 }  // namespace
