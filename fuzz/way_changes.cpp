@@ -51,17 +51,17 @@ constexpr const char* kWayLisp = R"LISP(
                                 (if (third b) "on" "off")))
           out))
   (nreverse out))
-;; The rows as they stand against those of an earlier state, but the row
-;; named and those deleted (1-based; the row named counted after the
+;; The rows as they stand against those of an earlier state, but the rows
+;; named and those deleted (1-based; the rows named counted after the
 ;; deletion): NIL where each other row is as it was (its place, bend radius,
 ;; sub-points and kind of segment), else how not.
-(defun fuzz-way-rows-changed-but (a b row deleted &aux (*print-pretty* nil))
+(defun fuzz-way-rows-changed-but (a b named deleted &aux (*print-pretty* nil))
   (let ((ra (loop for r in (first a) for n from 1 unless (member n deleted) collect r)) (rb (first b)))
     (if (/= (length ra) (length rb))
         (format nil "the points table's ~D rows became ~D" (length ra) (length rb))
         (flet ((entered (r) (list (nth 1 r) (nth 2 r) (nth 3 r) (nth 4 r) (nth 10 r) (nth 11 r))))
           (loop for x in ra for y in rb for n from 1
-                unless (or (= n row) (fuzz-alike (entered x) (entered y)))
+                unless (or (member n named) (fuzz-alike (entered x) (entered y)))
                   return (format nil "point ~D ~S became ~S" n (entered x) (entered y)))))))
 )LISP";
 
@@ -230,12 +230,15 @@ void load_way_changes() { load_lisp(kWayLisp); }
 
 lisp::Ref cable_state() { return cables_call("FUZZ-WAY-STATE", {}); }
 
-std::string rows_changed_but(const lisp::Ref& before, int row, const std::vector<int>& deleted) {
-  std::vector<lisp::Ref> rows;
-  for (int r : deleted) rows.emplace_back(lisp::integer(r));
-  lisp::Ref listed(lisp::list(rows));
+std::string rows_changed_but(const lisp::Ref& before, const std::vector<int>& named, const std::vector<int>& deleted) {
+  const auto listed = [](const std::vector<int>& rows) {
+    std::vector<lisp::Ref> items;
+    for (int r : rows) items.emplace_back(lisp::integer(r));
+    return lisp::Ref(lisp::list(items));
+  };
+  const lisp::Ref rows = listed(named), gone = listed(deleted);
   lisp::Ref changed =
-      cables_call("FUZZ-WAY-ROWS-CHANGED-BUT", {before.get(), cable_state().get(), lisp::integer(row), listed.get()});
+      cables_call("FUZZ-WAY-ROWS-CHANGED-BUT", {before.get(), cable_state().get(), rows.get(), gone.get()});
   return lisp::is_string(changed.get()) ? lisp::to_utf8(changed.get()) : std::string();
 }
 

@@ -43,10 +43,10 @@ struct StepTyped {
 };
 StepTyped type_step(const std::string& step);
 
-// The cable's state now, and which row but the one named and those deleted
+// The cable's state now, and which row but those named and those deleted
 // (1-based) is not as it was in the state before: empty where none
 // (fuzz/way_steps.h tells a way's rows).
 lisp::Ref cable_state();
-std::string rows_changed_but(const lisp::Ref& before, int row, const std::vector<int>& deleted);
+std::string rows_changed_but(const lisp::Ref& before, const std::vector<int>& named, const std::vector<int>& deleted);
 
 }  // namespace fuzz::session

@@ -35,9 +35,10 @@ std::vector<Way> segment_made_a_line(std::string& text) {
   std::smatch m;
   while (std::regex_search(text, m, line_way)) {
     Way w;
-    w.row = std::stoi(m[1]);
-    w.steps = {click(w.row), ":cable_points :delete", "?question :yes"};
-    if (m[2] == "insert") w.steps.push_back(click(w.row));
+    const int row = std::stoi(m[1]);
+    w.rows = {row};
+    w.steps = {click(row), ":cable_points :delete", "?question :yes"};
+    if (m[2] == "insert") w.steps.push_back(click(row));
     w.steps.push_back(m[3]);
     if (m[5].matched) w.steps.push_back("?RIGID_CABLE_EDIT_POINT :accept_it");
     if (m[6].matched)
@@ -53,7 +54,9 @@ std::vector<Way> segment_made_a_line(std::string& text) {
 // Rows deleted and points moved, each a way of its own.
 std::vector<Way> rows_deleted_or_moved(std::string& text) {
   static const std::regex row_way(
-      "delete points? (\\d+)(?: and (\\d+))?|move point (\\d+) to ([-0-9.e+]+),([-0-9.e+]+),([-0-9.e+]+)");
+      "delete points? (\\d+)(?: and (\\d+))?|move point \\d+ to [-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+"
+      "(?: and point \\d+ to [-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+)*");
+  static const std::regex moved("point (\\d+) to ([-0-9.e+]+),([-0-9.e+]+),([-0-9.e+]+)");
   std::vector<Way> ways;
   for (std::sregex_iterator m(text.begin(), text.end(), row_way), end; m != end; ++m) {
     Way w;
@@ -65,13 +68,14 @@ std::vector<Way> rows_deleted_or_moved(std::string& text) {
       w.steps = {"(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + rows + "))", ":cable_points :delete",
                  "?question :yes"};
     } else {
-      w.row = std::stoi((*m)[3]);
-      w.steps = {click(w.row),
-                 ":call_edit_point",
-                 ":x_coor " + (*m)[4].str(),
-                 ":y_coor " + (*m)[5].str(),
-                 ":z_coor " + (*m)[6].str(),
-                 ":accept_it"};
+      const std::string all = m->str();
+      for (std::sregex_iterator p(all.begin(), all.end(), moved); p != end; ++p) {
+        const int row = std::stoi((*p)[1]);
+        w.rows.push_back(row);
+        for (const std::string& s : {click(row), std::string(":call_edit_point"), ":x_coor " + (*p)[2].str(),
+                                     ":y_coor " + (*p)[3].str(), ":z_coor " + (*p)[4].str(), std::string(":accept_it")})
+          w.steps.push_back(s);
+      }
     }
     ways.push_back(std::move(w));
   }

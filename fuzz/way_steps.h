@@ -8,14 +8,14 @@
 
 namespace fuzz::session {
 
-// One way on: its steps, each typed as it stands, and the row it remakes.
+// One way on: its steps, each typed as it stands, and the rows it remakes.
 // A step in parentheses is a Lisp form that stands for the person's hand (a
 // click on a row of the points table); a step after "?question " is typed
 // only where a question waits, one after "?NAME " only where the dialog of
 // that name is the innermost.
 struct Way {
   std::vector<std::string> steps;
-  int row = 0;               // 1-based: the only row of the points table the way changes; 0: not told
+  std::vector<int> rows;     // 1-based: the only rows of the points table the way changes; none: not told
   std::vector<int> deleted;  // 1-based: the rows the way deletes (every other row stays as it was)
 };
 
@@ -30,8 +30,8 @@ struct Way {
 // the point editor accepted where it opens, and the row's radius given back
 // in the point editor. So are "delete point 2" and "delete points 3 and 4"
 // (the rows selected, deleted and the question answered yes) and "move
-// point 4 to 0,1,0" (the point editor opened on the row selected, the
-// point typed in its fields and accepted).
+// point 4 to 0,1,0 and point 5 to 0,2,0" (for each point the point editor
+// opened on the row selected, the point typed in its fields and accepted).
 std::vector<Way> ways_read(const std::string& text);
 // Their steps alone.
 std::vector<std::vector<std::string>> ways_on(const std::string& text);

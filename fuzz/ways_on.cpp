@@ -34,7 +34,8 @@ void try_ways_on(std::size_t from) {
       const std::vector<std::string>& chain = way.steps;
       // The copy types the steps one by one and tells the first refused,
       // or the first that changed what it does not name.
-      // A way that tells the one row it remakes leaves every other as it was.
+      // A way that tells the rows it remakes or deletes leaves every other
+      // as it was.
       Child c = spawn([&](int) {
         const lisp::Ref before = cable_state();
         for (const std::string& step : chain) {
@@ -46,8 +47,8 @@ void try_ways_on(std::size_t from) {
           if (!t.unnamed.empty()) return report('U', step + "\n" + t.unnamed);
           if (!t.weighed) return report('E', {});
         }
-        if (way.row > 0 || !way.deleted.empty())
-          if (const std::string changed = rows_changed_but(before, way.row, way.deleted); !changed.empty())
+        if (!way.rows.empty() || !way.deleted.empty())
+          if (const std::string changed = rows_changed_but(before, way.rows, way.deleted); !changed.empty())
             return report('U', "the way\n" + changed);
         report('E', {});
       });
