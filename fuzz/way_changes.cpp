@@ -172,7 +172,7 @@ Named named_by(const std::string& step) {
   DialogAction* d = innermost_dialog();
   Named whole;
   whole.all = true;
-  if (!d) return whole;
+  if (!d || step.empty()) return whole;
   if (question_waits()) return last_named();
   // A click on a row selects it: it names nothing.
   if (step[0] == '(') return Named();
@@ -246,7 +246,7 @@ StepTyped type_step(const std::string& typed) {
   StepTyped t;
   // A step typed only where a question waits, or where a dialog runs.
   std::string step = typed;
-  if (step.rfind("?", 0) == 0) {
+  if (step.rfind("?", 0) == 0 && step.find(' ') != std::string::npos) {
     const std::string when = step.substr(1, step.find(' ') - 1);
     step = step.substr(step.find(' ') + 1);
     if (when == "question" ? !question_waits() : !(innermost_dialog() && innermost_dialog()->name() == when)) return t;
