@@ -63,10 +63,12 @@ std::vector<Way> rows_deleted_or_moved(std::string& text) {
     if ((*m)[1].matched) {
       w.deleted.push_back(std::stoi((*m)[1]));
       if ((*m)[2].matched) w.deleted.push_back(std::stoi((*m)[2]));
-      std::string rows;
-      for (int r : w.deleted) rows += (rows.empty() ? "" : " ") + std::to_string(r - 1);
-      w.steps = {"(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + rows + "))", ":cable_points :delete",
-                 "?question :yes"};
+      // The table selects one row at a time: the first first, and the next
+      // where it stands then (a number less).
+      for (std::size_t k = 0; k < w.deleted.size(); ++k)
+        for (const std::string& s : {click(w.deleted[k] - static_cast<int>(k)), std::string(":cable_points :delete"),
+                                     std::string("?question :yes")})
+          w.steps.push_back(s);
     } else {
       const std::string all = m->str();
       for (std::sregex_iterator p(all.begin(), all.end(), moved); p != end; ++p) {

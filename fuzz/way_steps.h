@@ -29,7 +29,7 @@ struct Way {
 // read whole: the row selected and deleted, the point typed at its place,
 // the point editor accepted where it opens, and the row's radius given back
 // in the point editor. So are "delete point 2" and "delete points 3 and 4"
-// (the rows selected, deleted and the question answered yes) and "move
+// (each row selected in turn, deleted and the question answered yes) and "move
 // point 4 to 0,1,0 and point 5 to 0,2,0" (for each point the point editor
 // opened on the row selected, the point typed in its fields and accepted).
 std::vector<Way> ways_read(const std::string& text);

@@ -82,7 +82,7 @@ TEST(WaySteps, ASegmentMadeALineIsReadWholeWithItsRow) {
   EXPECT_EQ(both[0].rows, (std::vector<int>{4, 5}));
   EXPECT_EQ(both[0].steps.size(), 12u);
   EXPECT_EQ(both[0].steps[6], click(5));
-  EXPECT_EQ(ways[0].steps, (std::vector<std::string>{"(modeler:click-rows \"KRO-POINTS-21-DT\" '(2 3))",
+  EXPECT_EQ(ways[0].steps, (std::vector<std::string>{click(3), ":cable_points :delete", "?question :yes", click(3),
                                                      ":cable_points :delete", "?question :yes"}));
   EXPECT_EQ(ways[0].deleted, (std::vector<int>{3, 4}));
   EXPECT_EQ(ways[1].steps, (std::vector<std::string>{click(4), ":call_edit_point", ":x_coor 300", ":y_coor 60",
