@@ -67,6 +67,7 @@
 #include "fuzz/session_lines.h"
 #include "fuzz/session_typist.h"
 #include "fuzz/stored_records.h"
+#include "fuzz/way_changes.h"
 #include "fuzz/ways_on.h"
 #include "host/dialogs/action_runtime.h"
 #include "host/lisp/bridge.h"
@@ -494,6 +495,7 @@ fuzz::Register session_target({"session", nullptr,
                                  load_lisp(site_lisp().c_str());
                                  read_known();
                                  load_record_checks();
+                                 load_way_changes();
                                  load_stored_records();
                                  load_typist();
                                  if (g_survey) fs::create_directories(g_survey);

@@ -21,14 +21,80 @@ std::vector<std::string> chain_of(const std::string& alternative) {
   return steps;
 }
 
+std::string click(int row) { return "(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + std::to_string(row - 1) + "))"; }
+
+// A segment made a line, read whole; what is left of the text is read as
+// any other.
+std::vector<Way> segment_made_a_line(std::string& text) {
+  static const std::regex line_way(
+      "make that segment a line: delete point (\\d+), then (type|insert) ([-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+)"
+      "( above the point that followed it)?(, and accept the point editor if it opens on it)?"
+      "(, then give point (\\d+) its radius ([0-9.e+-]+) again: select it and type :call_edit_point :bend_edit_rad "
+      "([0-9.e+-]+) :accept_it)?");
+  std::vector<Way> ways;
+  std::smatch m;
+  while (std::regex_search(text, m, line_way)) {
+    Way w;
+    const int row = std::stoi(m[1]);
+    w.rows = {row};
+    w.steps = {click(row), ":cable_points :delete", "?question :yes"};
+    if (m[2] == "insert") w.steps.push_back(click(row));
+    w.steps.push_back(m[3]);
+    if (m[5].matched) w.steps.push_back("?RIGID_CABLE_EDIT_POINT :accept_it");
+    if (m[6].matched)
+      for (const std::string& s : {click(std::stoi(m[7])), std::string(":call_edit_point"),
+                                   ":bend_edit_rad " + m[9].str(), std::string(":accept_it")})
+        w.steps.push_back(s);
+    ways.push_back(std::move(w));
+    text = m.prefix().str() + m.suffix().str();
+  }
+  return ways;
+}
+
+// Rows deleted and points moved, each a way of its own.
+std::vector<Way> rows_deleted_or_moved(std::string& text) {
+  static const std::regex row_way(
+      "delete points? (\\d+)(?: and (\\d+))?|move point \\d+ to [-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+"
+      "(?: and point \\d+ to [-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+)*");
+  static const std::regex moved("point (\\d+) to ([-0-9.e+]+),([-0-9.e+]+),([-0-9.e+]+)");
+  std::vector<Way> ways;
+  for (std::sregex_iterator m(text.begin(), text.end(), row_way), end; m != end; ++m) {
+    Way w;
+    if ((*m)[1].matched) {
+      w.deleted.push_back(std::stoi((*m)[1]));
+      if ((*m)[2].matched) w.deleted.push_back(std::stoi((*m)[2]));
+      // The table selects one row at a time: the first first, and the next
+      // where it stands then (a number less).
+      for (std::size_t k = 0; k < w.deleted.size(); ++k)
+        for (const std::string& s : {click(w.deleted[k] - static_cast<int>(k)), std::string(":cable_points :delete"),
+                                     std::string("?question :yes")})
+          w.steps.push_back(s);
+    } else {
+      const std::string all = m->str();
+      for (std::sregex_iterator p(all.begin(), all.end(), moved); p != end; ++p) {
+        const int row = std::stoi((*p)[1]);
+        w.rows.push_back(row);
+        for (const std::string& s : {click(row), std::string(":call_edit_point"), ":x_coor " + (*p)[2].str(),
+                                     ":y_coor " + (*p)[3].str(), ":z_coor " + (*p)[4].str(), std::string(":accept_it")})
+          w.steps.push_back(s);
+      }
+    }
+    ways.push_back(std::move(w));
+  }
+  text = std::regex_replace(text, row_way, "");
+  return ways;
+}
+
 }  // namespace
 
-std::vector<std::vector<std::string>> ways_on(const std::string& text) {
+std::vector<Way> ways_read(const std::string& text) {
   static const std::regex aside(R"re(\s*\([^()]*\))re");
   static const std::regex clause_split(";|: |\\. ");
   static const std::regex or_split(",? or ");
-  const std::string plain = std::regex_replace(text, aside, "");
-  std::vector<std::vector<std::string>> chains;
+  std::string rest = text;
+  std::vector<Way> ways = segment_made_a_line(rest);
+  for (Way& w : rows_deleted_or_moved(rest)) ways.push_back(std::move(w));
+  const std::string plain = std::regex_replace(rest, aside, "");
   for (std::sregex_token_iterator c(plain.begin(), plain.end(), clause_split, -1), end; c != end; ++c) {
     const std::string clause = *c;
     // "type" as a word: not the end of an option's name (":comp_dist_type").
@@ -38,9 +104,18 @@ std::vector<std::vector<std::string>> ways_on(const std::string& text) {
     const std::string rest = t.suffix().str();
     for (std::sregex_token_iterator a(rest.begin(), rest.end(), or_split, -1); a != end; ++a) {
       std::vector<std::string> chain = chain_of(*a);
-      if (!chain.empty()) chains.push_back(std::move(chain));
+      if (chain.empty()) continue;
+      Way w;
+      w.steps = std::move(chain);
+      ways.push_back(std::move(w));
     }
   }
+  return ways;
+}
+
+std::vector<std::vector<std::string>> ways_on(const std::string& text) {
+  std::vector<std::vector<std::string>> chains;
+  for (Way& w : ways_read(text)) chains.push_back(std::move(w.steps));
   return chains;
 }
 

@@ -8,7 +8,8 @@
 # only the first; FUZZ_SESSION_INCH=1 types every session in inches;
 # FUZZ_SESSION_GC=1 collects garbage before and after every typed line;
 # FUZZ_SESSION_WAYS=1 types each way on a message names in a copy of the
-# session, and a step refused there is a finding).
+# session, and a step refused there, or one that changes in the cable what
+# it does not name, is a finding).
 # A crash or a hang of a session is a finding like the others; should the
 # driver itself end, what it ran last is kept as DIR/ended-SEED.txt and the
 # run goes on with the next seed.

@@ -52,7 +52,17 @@ set(cases
     # Cables opened due for a build (entries declined, a stored radius
     # changed, one OK refuses), ended at once by a command or by OK: no
     # change not kept is claimed, and OK says "Modified" only for a change.
-    "good_endings.txt|")
+    "good_endings.txt|"
+    # The ways on that refusals name, each typed in a copy of the session
+    # (in every session whose file is named for ways): every step is taken
+    # and changes only what it names (the rules switch, then the bend
+    # radius; a value at its prompt; a sub-dialog ended, then point input),
+    # and a segment made a line as its way names changes no other row.
+    "good_ways_on.txt|"
+    # The rules switch typed as a refusal names it also sets the bend radius.
+    "planted_way_changes_more.txt|a way on changes what it does not name: .* :check_rules :off changed BEND_RAD 30 became 45"
+    # A point inserted as a segment's way names also makes another row a spline.
+    "planted_way_changes_another_row.txt|a way on changes what it does not name: .* the way changed point 2 ")
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 file)
@@ -60,6 +70,10 @@ foreach(entry IN LISTS cases)
   set(expected "")
   if(n GREATER 1)
     list(GET parts 1 expected)
+  endif()
+  unset(ENV{FUZZ_SESSION_WAYS})
+  if(file MATCHES "_way")
+    set(ENV{FUZZ_SESSION_WAYS} 1)
   endif()
   execute_process(COMMAND ${DRIVER} session replay ${SESSIONS}/${file} WORKING_DIRECTORY ${WORK_DIR}
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)

@@ -38,4 +38,56 @@ TEST(WaySteps, StepsAreReadAsSpelled) {
   for (const Case& c : cases) EXPECT_EQ(fuzz::session::ways_on(c.text), c.chains) << c.text;
 }
 
+// A segment made a line is read whole, as a person follows it: the row
+// selected and deleted (a question answered yes where one is asked), the
+// point typed at its place, the point editor accepted where it opens on it,
+// the radius given back in the point editor; the way tells its one row. So
+// are rows deleted and points moved.
+TEST(WaySteps, ASegmentMadeALineIsReadWholeWithItsRow) {
+  const auto click = [](int row) {
+    return "(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + std::to_string(row - 1) + "))";
+  };
+  struct Case {
+    const char* text;
+    std::vector<std::string> steps;
+    int row;
+  } cases[] = {
+      {"The path cannot be drawn: the arc from point 3 to point 4 makes no circle: its middle point lies on the line "
+       "through its start and end point; make that segment a line: delete point 4, then insert 0,300,0 above the "
+       "point that followed it, and accept the point editor if it opens on it, then give point 4 its radius 45 "
+       "again: select it and type :call_edit_point :bend_edit_rad 45 :accept_it",
+       {click(4), ":cable_points :delete", "?question :yes", click(4), "0,300,0", "?RIGID_CABLE_EDIT_POINT :accept_it",
+        click(4), ":call_edit_point", ":bend_edit_rad 45", ":accept_it"},
+       4},
+      {"The cable cannot be built: the spline from point 5 to point 6 cannot be drawn through its interpolation "
+       "points (two of them may coincide); make that segment a line: delete point 6, then type 200,600,0",
+       {click(6), ":cable_points :delete", "?question :yes", "200,600,0"},
+       6},
+  };
+  for (const Case& c : cases) {
+    const std::vector<fuzz::session::Way> ways = fuzz::session::ways_read(c.text);
+    ASSERT_EQ(ways.size(), 1u) << c.text;
+    EXPECT_EQ(ways[0].steps, c.steps) << c.text;
+    EXPECT_EQ(ways[0].rows, std::vector<int>{c.row}) << c.text;
+  }
+  // Rows deleted, and points moved in the point editor: each a way.
+  const std::vector<fuzz::session::Way> ways = fuzz::session::ways_read(
+      "The path turns back on itself at point 3 and comes back to point 2 at point 4; delete points 3 and 4, or "
+      "move point 4 to 300,60,0");
+  ASSERT_EQ(ways.size(), 2u);
+  const std::vector<fuzz::session::Way> both = fuzz::session::ways_read(
+      "The cable cannot be built: it would pass through itself where the stretch from point 2 to point 3 meets the "
+      "stretch from point 4 to point 5; move point 4 to 200,89.4,110.6 and point 5 to 0.5,39.4,70.6");
+  ASSERT_EQ(both.size(), 1u);
+  EXPECT_EQ(both[0].rows, (std::vector<int>{4, 5}));
+  EXPECT_EQ(both[0].steps.size(), 12u);
+  EXPECT_EQ(both[0].steps[6], click(5));
+  EXPECT_EQ(ways[0].steps, (std::vector<std::string>{click(3), ":cable_points :delete", "?question :yes", click(3),
+                                                     ":cable_points :delete", "?question :yes"}));
+  EXPECT_EQ(ways[0].deleted, (std::vector<int>{3, 4}));
+  EXPECT_EQ(ways[1].steps, (std::vector<std::string>{click(4), ":call_edit_point", ":x_coor 300", ":y_coor 60",
+                                                     ":z_coor 0", ":accept_it"}));
+  EXPECT_EQ(ways[1].rows, std::vector<int>{4});
+}
+
 }  // namespace
