@@ -334,11 +334,16 @@ void run_line(Session& s, const std::string& typed) {
       finding("OK with no change right after the cable was opened changed the model");
   }
 
+  // Only what this ending said: an earlier run's ending named what was typed
+  // in that run.
   if (ending_by_command && !main_dialog() && s.typed_since_kept == 1)
-    for (const std::string& said : host::message_log().texts(host::MessageKind::message))
-      if (said.find("that were not built were not kept") != std::string::npos ||
-          said.find(" was not built: ") != std::string::npos)
-        finding("an ending claims a change not kept where none was typed: " + said);
+    for (std::size_t i = from; i < host::message_log().entries().size(); ++i) {
+      const host::Message& said = host::message_log().entries()[i];
+      if (said.kind == host::MessageKind::message &&
+          (said.text.find("that were not built were not kept") != std::string::npos ||
+           said.text.find(" was not built: ") != std::string::npos))
+        finding("an ending claims a change not kept where none was typed: " + said.text);
+    }
   bool error = check_messages(from, line);
   try_ways_on(from);
   if (may_build && !cable.empty() && builds_so_far() > builds_before) check_entries_kept(cable, entered.get());

@@ -217,6 +217,28 @@ void add_fields_changed(Named& n, const DialogAction& d, const std::vector<std::
   }
 }
 
+// The field whose prompt waits where a value is typed bare (no option of
+// the dialog, no ending, no click, no question open): null where none.
+const VarDecl* value_at_prompt(const DialogAction* d, const std::string& step) {
+  if (!d || step.empty() || step[0] == '(' || question_waits() || ends(*d, step)) return nullptr;
+  const std::string word = step.substr(0, step.find(' '));
+  if (word.size() > 1 && word[0] == ':' && declares(*d, word.substr(1))) return nullptr;
+  const std::string prompt = last_prompt();
+  for (const VarDecl& v : d->decl().vars)
+    if (!v.prompt.empty() && v.prompt == prompt) return &v;
+  return nullptr;
+}
+
+// Whether the value typed at the field's prompt was kept: the dialog runs
+// on past the prompt (it does not ask again), and the field holds what was
+// typed (a switch its :on or :off, another field a value it did not hold).
+bool kept_at_prompt(const DialogAction& d, const VarDecl& v, const std::string& step, const lisp::Ref& held) {
+  if (!running(&d) || innermost_dialog() != &d || question_waits() || last_prompt() == v.prompt) return false;
+  LAOBJ* now = d.get(v.name);
+  if (step == ":on" || step == ":off") return lisp::is_nil(now) == (step == ":off");
+  return lisp::is_nil(cables_call("FUZZ-SAME", {held.get(), now}).get());
+}
+
 std::string part_name() {
   const Action* main = main_dialog();
   if (!main) return {};
@@ -260,6 +282,8 @@ StepTyped type_step(const std::string& typed) {
     for (const VarDecl& v : dialog->decl().vars) fields.emplace_back(v.name, lisp::Ref(dialog->get(v.name)));
   lisp::Ref before = cables_call("FUZZ-WAY-STATE", {});
   const std::string part = part_name();
+  const VarDecl* waiting = value_at_prompt(dialog, step);
+  const lisp::Ref held = waiting ? lisp::Ref(dialog->get(waiting->name)) : lisp::Ref(lisp::nil());
   const std::size_t from = host::message_log().entries().size();
   if (step[0] == '(') {
     lisp::Result r = lisp::eval_string(step, false);
@@ -270,8 +294,11 @@ StepTyped type_step(const std::string& typed) {
   // An ending that ended its dialog was taken: an error then tells what
   // follows (a build due that cannot be made yet), not a refusal.
   const bool ended = dialog && ends(*dialog, step) && !running(dialog);
+  // So is a value its field kept, the field's prompt left: an error then is
+  // the dialog's word on what stands now (the preview of the path).
+  const bool kept = waiting && kept_at_prompt(*dialog, *waiting, step, held);
   const auto& log = host::message_log().entries();
-  for (std::size_t i = from; i < log.size() && t.refused.empty() && !ended; ++i)
+  for (std::size_t i = from; i < log.size() && t.refused.empty() && !ended && !kept; ++i)
     if (log[i].kind == host::MessageKind::error) t.refused = log[i].text;
   if (named.value && dialog && running(dialog)) add_fields_changed(named, *dialog, fields);
   if (named.all || !main || !running(main)) {

@@ -57,8 +57,11 @@ set(cases
     # (in every session whose file is named for ways): every step is taken
     # and changes only what it names (the rules switch, then the bend
     # radius; a value at its prompt; a sub-dialog ended, then point input),
-    # and a segment made a line as its way names changes no other row.
+    # and a segment made a line as its way names changes no other row; a
+    # switch kept at its prompt beside a path the preview refuses.
     "good_ways_on.txt|"
+    # A switch at its prompt whose handler fails: the way it was named is refused.
+    "planted_way_switch_refused.txt|a way on is refused: .* names :off; :off is answered: .*planted"
     # The rules switch typed as a refusal names it also sets the bend radius.
     "planted_way_changes_more.txt|a way on changes what it does not name: .* :check_rules :off changed BEND_RAD 30 became 45"
     # A point inserted as a segment's way names also makes another row a spline.
