@@ -34,7 +34,8 @@ namespace fuzz::session {
 void load_way_changes();
 
 // One step typed where the dialogs stand now: the first refusal it was
-// answered with, what it changed that it does not name, and whether the
+// answered with (the first error, unless the step ended its dialog or was a
+// value its field kept at its prompt while the dialog went on), what it changed that it does not name, and whether the
 // steps after it can still be weighed.
 struct StepTyped {
   std::string refused;  // empty: taken

@@ -11,7 +11,8 @@ namespace fuzz::session {
 // With FUZZ_SESSION_WAYS=1 in the environment: each way on that the
 // messages and refusals shown since the message log's entry `from` name is
 // typed, step by step, in a forked copy of the session; a step answered by
-// a refusal, or one that changes what it does not name, is a finding that
+// a refusal (an error, but where a value typed at a field's prompt was kept
+// and the dialog went on), or one that changes what it does not name, is a finding that
 // names the message, the steps and the refusal or the change. Each text is
 // tried once a session.
 void try_ways_on(std::size_t from);
