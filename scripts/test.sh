@@ -80,7 +80,11 @@ if [ "$whole" = 1 ]; then
       /Test command: / { program = $4; gsub(/"/, "", program); next }
       /^ *Test +#[0-9]+: / { sub(/^ *Test +#[0-9]+: /, ""); total[program] += cost[$0] }
       END { for (p in total) print total[p], p }' > "$logs/costs"
+  # The spline sweeps' program is left out: each of its cases sweeps in a
+  # child forked for that case alone, which the run above has swept already,
+  # and those sweeps are nearly half of all the tests' processor time.
   for program in ../bin/*_test; do
+    [ "$(basename "$program")" = spline_sweep_property_test ] && continue
     full=$(cd ../bin && pwd)/$(basename "$program")
     echo "$(awk -v p="$full" '$2 == p { c = $1 } END { print c + 0 }' "$logs/costs") $program"
   done | sort -g -r -k1,1 | awk '{ print $NF }' |
