@@ -778,7 +778,7 @@ TEST_F(AdviceFollowed, ThePreviewAndTheBuildNameOneLimitForOnePath) {
        0,
        5,
        {{0, 0, 0}, {60, 0, 0}, {60, 50, 0}, {60, -20, 0}},
-       "delete point 3, or move point 4 to 65,50,0"},
+       "delete point 3, or move point 4 to 65,50,0: select it and type :call_edit_point :offset_vec 5,70,0 :accept_it"},
   };
   const RulesOff off;
   int n = 0;
