@@ -363,6 +363,10 @@ std::string points_moved_text(const LaidPath& path, long long first, long long c
     text += (k == first ? " point " : " and point ") + std::to_string(k) + " to " +
             point_as_typed(p[0] + by[0], p[1] + by[1], p[2] + by[2]);
   }
+  // With cell editing on, the points table selects one row at a time: the
+  // points go into their cells, which take each coordinate unchecked.
+  if (count > 1 && truthy(kvalue("*KRO-ENABLE-CELL-EDITING*")))
+    return text + ": type each into its row's X, Y and Z cells of the points table";
   return text + ": select " + (count > 1 ? "both" : "it") + " and type :call_edit_point :offset_vec " +
          vector_as_typed(by[0], by[1], by[2]) + " :accept_it";
 }

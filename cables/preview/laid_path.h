@@ -88,6 +88,8 @@ host::wire::Point offset_as_typed(const host::wire::Point& by);
 // "move point 4 to x,y,z and point 5 to x,y,z: select both and type
 // :call_edit_point :offset_vec dx,dy,dz :accept_it" ("select it" for one).
 // Each point named is where the editor puts it: its row plus the offset.
+// With cell editing on (the table then selects one row at a time) two
+// points are typed into their rows' cells instead.
 std::string points_moved_text(const LaidPath& path, long long first, long long count, const host::wire::Point& by);
 
 // The laid path of the preview fill under way (the innermost), while its
