@@ -21,7 +21,12 @@ std::vector<std::string> chain_of(const std::string& alternative) {
   return steps;
 }
 
-std::string click(int row) { return "(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + std::to_string(row - 1) + "))"; }
+std::string click(const std::vector<int>& rows) {
+  std::string list;
+  for (int row : rows) list += (list.empty() ? "" : " ") + std::to_string(row - 1);
+  return "(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + list + "))";
+}
+std::string click(int row) { return click(std::vector<int>{row}); }
 
 // A segment made a line, read whole; what is left of the text is read as
 // any other.
@@ -55,8 +60,9 @@ std::vector<Way> segment_made_a_line(std::string& text) {
 std::vector<Way> rows_deleted_or_moved(std::string& text) {
   static const std::regex row_way(
       "delete points? (\\d+)(?: and (\\d+))?|move point \\d+ to [-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+"
-      "(?: and point \\d+ to [-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+)*");
-  static const std::regex moved("point (\\d+) to ([-0-9.e+]+),([-0-9.e+]+),([-0-9.e+]+)");
+      "(?: and point \\d+ to [-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+)*"
+      ": select (?:it|both) and type (:call_edit_point) (:offset_vec [-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+) (:accept_it)");
+  static const std::regex moved("point (\\d+) to [-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+");
   std::vector<Way> ways;
   for (std::sregex_iterator m(text.begin(), text.end(), row_way), end; m != end; ++m) {
     Way w;
@@ -70,14 +76,11 @@ std::vector<Way> rows_deleted_or_moved(std::string& text) {
                                      std::string("?question :yes")})
           w.steps.push_back(s);
     } else {
+      // The points named are selected together and the editor's offset
+      // moves them at once.
       const std::string all = m->str();
-      for (std::sregex_iterator p(all.begin(), all.end(), moved); p != end; ++p) {
-        const int row = std::stoi((*p)[1]);
-        w.rows.push_back(row);
-        for (const std::string& s : {click(row), std::string(":call_edit_point"), ":x_coor " + (*p)[2].str(),
-                                     ":y_coor " + (*p)[3].str(), ":z_coor " + (*p)[4].str(), std::string(":accept_it")})
-          w.steps.push_back(s);
-      }
+      for (std::sregex_iterator p(all.begin(), all.end(), moved); p != end; ++p) w.rows.push_back(std::stoi((*p)[1]));
+      w.steps = {click(w.rows), (*m)[3].str(), (*m)[4].str(), (*m)[5].str()};
     }
     ways.push_back(std::move(w));
   }

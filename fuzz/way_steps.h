@@ -30,8 +30,9 @@ struct Way {
 // the point editor accepted where it opens, and the row's radius given back
 // in the point editor. So are "delete point 2" and "delete points 3 and 4"
 // (each row selected in turn, deleted and the question answered yes) and "move
-// point 4 to 0,1,0 and point 5 to 0,2,0" (for each point the point editor
-// opened on the row selected, the point typed in its fields and accepted).
+// point 4 to 0,1,0 and point 5 to 0,2,0: select both and type
+// :call_edit_point :offset_vec 0,1,0 :accept_it" (the rows named selected
+// together, then the steps typed).
 std::vector<Way> ways_read(const std::string& text);
 // Their steps alone.
 std::vector<std::vector<std::string>> ways_on(const std::string& text);

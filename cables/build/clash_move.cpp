@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,19 +35,6 @@ int sweeps_tried(long long rows) { return static_cast<int>(std::clamp(200 / std:
 double length_in(const char* into, double value) {
   LAOBJ* v = host_call(into, {kw("LENGTH"), lisp::real(value)});
   return lisp::is_real(v) ? lisp::to_double(v) : value;
-}
-
-// The point as it reads back once typed as its message writes it.
-Point as_typed(const Point& p) {
-  const std::string text = point_as_typed(p[0], p[1], p[2]);
-  Point out{};
-  const char* at = text.c_str();
-  for (double& c : out) {
-    char* end = nullptr;
-    c = length_in("HOST-USER-TO-SYS-UNITS", std::strtod(at, &end));
-    at = *end == ',' ? end + 1 : end;
-  }
-  return out;
 }
 
 // The ways to move a stretch: along each axis either way and square to both
@@ -111,12 +97,14 @@ std::string clash_move(long long first, long long second, double apart, LAOBJ* w
       stretches.push_back({moved, other, ways_apart(path, moved, other),
                            bends_build_around(path, moved, moved + 1, least) ? least : 0.0});
   // The stretch moved by d along w, each point as typed back.
+  // Typed, the offset is as the way writes it: the point editor adds it to
+  // both rows at once.
   auto moved_by = [&](const Way& s, const Point& w, double d, LaidPath& tried, std::vector<PathRow>& moved_rows,
                       bool typed) {
+    const Point by = typed ? offset_as_typed({d * w[0], d * w[1], d * w[2]}) : Point{d * w[0], d * w[1], d * w[2]};
     for (long long k = s.moved; k <= s.moved + 1; ++k) {
       Point& p = tried[static_cast<std::size_t>(k - 1)].point;
-      for (std::size_t i = 0; i < 3; ++i) p[i] += d * w[i];
-      if (typed) p = as_typed(p);
+      for (std::size_t i = 0; i < 3; ++i) p[i] += by[i];
       moved_rows[static_cast<std::size_t>(k - 1)].point = p;
     }
     return stretches_apart(tried, std::min(s.moved, s.other), std::max(s.moved, s.other)) >= apart;
@@ -149,11 +137,8 @@ std::string clash_move(long long first, long long second, double apart, LAOBJ* w
         !bends_build_around(tried, s.moved, s.moved + 1, s.straight))
       continue;
     if (!host::wire::straight_path_sweep_refusal(wire, wp, moved_rows, options)) {
-      const auto place = [&](long long k) {
-        const Point& p = tried[static_cast<std::size_t>(k - 1)].point;
-        return "point " + std::to_string(k) + " to " + point_as_typed(p[0], p[1], p[2]);
-      };
-      return "move " + place(s.moved) + " and " + place(s.moved + 1);
+      const Point& w = s.ways[m.way];
+      return points_moved_text(path, s.moved, 2, offset_as_typed({m.d * w[0], m.d * w[1], m.d * w[2]}));
     }
     if (--sweeps == 0) break;
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "cables/build/profile.h"
@@ -282,8 +283,9 @@ bool deletion_builds(const LaidPath& path, long long point, long long count = 1)
 // that the path builds: square off the segment into point `point` (toward
 // the point after it first, then across the segment's least axis either
 // way, or across both), as little as the bends at both its ends and their
-// neighbours need, in whole units of the person's length unit. Nothing
-// where no such place is found.
+// neighbours need, in whole units of the person's length unit: the offset
+// that takes the point after it there from where it is, as typed back.
+// Nothing where no such place is found.
 std::optional<Point> moved_off(const LaidPath& path, long long point) {
   const auto at = [&](long long k) { return path[static_cast<std::size_t>(k - 1)].point; };
   const long long n = static_cast<long long>(path.size());
@@ -325,17 +327,49 @@ std::optional<Point> moved_off(const LaidPath& path, long long point) {
     const double farthest = std::min(host::kWorkingExtent, 1000 * norm(e));
     for (double d = unit; d < farthest; d = std::max(d + unit, std::ceil(d * 1.25 / unit) * unit))
       for (const Point& w : ways) {
+        // The point after goes there by the offset typed from where it is.
+        const Point& c = path[static_cast<std::size_t>(point)].point;
+        const Point by = offset_as_typed({b[0] + d * w[0] - c[0], b[1] + d * w[1] - c[1], b[2] + d * w[2] - c[2]});
         Point q;
-        for (std::size_t i = 0; i < 3; ++i) q[i] = b[i] + d * w[i];
+        for (std::size_t i = 0; i < 3; ++i) q[i] = c[i] + by[i];
         tried[static_cast<std::size_t>(point)].point = q;
         // Nor does the moved point lay the path through itself.
-        if (bends_build_around(tried, point, point + 1, straight) && stays_clear(tried, point + 1, reach)) return q;
+        if (bends_build_around(tried, point, point + 1, straight) && stays_clear(tried, point + 1, reach)) return by;
       }
   }
   return std::nullopt;
 }
 
 }  // namespace
+
+Point offset_as_typed(const Point& by) {
+  const std::string text = vector_as_typed(by[0], by[1], by[2]);
+  LAOBJ* per_mm = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(1.0)});
+  const double unit = lisp::is_real(per_mm) && lisp::to_double(per_mm) > 0 ? 1 / lisp::to_double(per_mm) : 1.0;
+  Point out{};
+  const char* at = text.c_str();
+  for (double& c : out) {
+    char* end = nullptr;
+    c = std::strtod(at, &end) * unit;
+    at = *end == ',' ? end + 1 : end;
+  }
+  return out;
+}
+
+std::string points_moved_text(const LaidPath& path, long long first, long long count, const Point& by) {
+  std::string text = "move";
+  for (long long k = first; k < first + count; ++k) {
+    const Point& p = path[static_cast<std::size_t>(k - 1)].point;
+    text += (k == first ? " point " : " and point ") + std::to_string(k) + " to " +
+            point_as_typed(p[0] + by[0], p[1] + by[1], p[2] + by[2]);
+  }
+  // With cell editing on, the points table selects one row at a time: the
+  // points go into their cells, which take each coordinate unchecked.
+  if (count > 1 && truthy(kvalue("*KRO-ENABLE-CELL-EDITING*")))
+    return text + ": type each into its row's X, Y and Z cells of the points table";
+  return text + ": select " + (count > 1 ? "both" : "it") + " and type :call_edit_point :offset_vec " +
+         vector_as_typed(by[0], by[1], by[2]) + " :accept_it";
+}
 
 double stretches_apart(const LaidPath& path, long long a, long long b) {
   const auto at = [&](long long k) { return path[static_cast<std::size_t>(k - 1)].point; };
@@ -354,9 +388,8 @@ std::string turn_back_text(const LaidPath& path, long long point) {
     // step builds by is not offered at all.
     std::string ways;
     if (deletion_builds(path, point, 2)) ways = "delete points " + n + " and " + next;
-    if (std::optional<Point> q = moved_off(path, point))
-      ways +=
-          (ways.empty() ? "" : ", or ") + ("move point " + next + " to " + point_as_typed((*q)[0], (*q)[1], (*q)[2]));
+    if (std::optional<Point> by = moved_off(path, point))
+      ways += (ways.empty() ? "" : ", or ") + points_moved_text(path, point + 1, 1, *by);
     return "turns back on itself at point " + n + " and comes back to point " + std::to_string(point - 1) +
            " at point " + next + (ways.empty() ? "" : "; " + ways);
   }
@@ -369,8 +402,8 @@ std::string turn_back_text(const LaidPath& path, long long point) {
     ways = "delete point " + n;
   else if (point + 2 <= static_cast<long long>(path.size()) && deletion_builds(path, point, 2))
     ways = "delete points " + n + " and " + next;
-  if (std::optional<Point> q = moved_off(path, point))
-    ways += (ways.empty() ? "" : ", or ") + ("move point " + next + " to " + point_as_typed((*q)[0], (*q)[1], (*q)[2]));
+  if (std::optional<Point> by = moved_off(path, point))
+    ways += (ways.empty() ? "" : ", or ") + points_moved_text(path, point + 1, 1, *by);
   return "turns back on itself at point " + n + (ways.empty() ? "" : "; " + ways);
 }
 

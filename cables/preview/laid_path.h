@@ -79,6 +79,19 @@ bool bends_build_around(const LaidPath& path, long long first, long long last, d
 // from point b to b + 1 (1-based).
 double stretches_apart(const LaidPath& path, long long a, long long b);
 
+// An offset (mm) as it reads back once typed as a way writes it, in the
+// person's length unit.
+host::wire::Point offset_as_typed(const host::wire::Point& by);
+// The way that moves points first .. first + count - 1 (1-based) of the
+// path by the offset `by` (mm, as offset_as_typed() gives it) in one step
+// the point editor takes, its offset moving every edited point at once:
+// "move point 4 to x,y,z and point 5 to x,y,z: select both and type
+// :call_edit_point :offset_vec dx,dy,dz :accept_it" ("select it" for one).
+// Each point named is where the editor puts it: its row plus the offset.
+// With cell editing on (the table then selects one row at a time) two
+// points are typed into their rows' cells instead.
+std::string points_moved_text(const LaidPath& path, long long first, long long count, const host::wire::Point& by);
+
 // The laid path of the preview fill under way (the innermost), while its
 // holder lives: the bends refused during the fill are measured on it.
 class FillRows {

@@ -73,20 +73,21 @@ TEST(WaySteps, ASegmentMadeALineIsReadWholeWithItsRow) {
   // Rows deleted, and points moved in the point editor: each a way.
   const std::vector<fuzz::session::Way> ways = fuzz::session::ways_read(
       "The path turns back on itself at point 3 and comes back to point 2 at point 4; delete points 3 and 4, or "
-      "move point 4 to 300,60,0");
+      "move point 4 to 300,60,0: select it and type :call_edit_point :offset_vec 0,60,0 :accept_it");
   ASSERT_EQ(ways.size(), 2u);
   const std::vector<fuzz::session::Way> both = fuzz::session::ways_read(
       "The cable cannot be built: it would pass through itself where the stretch from point 2 to point 3 meets the "
-      "stretch from point 4 to point 5; move point 4 to 200,89.4,110.6 and point 5 to 0.5,39.4,70.6");
+      "stretch from point 4 to point 5; move point 4 to 200,89.4,110.6 and point 5 to 0.5,39.4,70.6: select both "
+      "and type :call_edit_point :offset_vec 0,0,10 :accept_it");
   ASSERT_EQ(both.size(), 1u);
   EXPECT_EQ(both[0].rows, (std::vector<int>{4, 5}));
-  EXPECT_EQ(both[0].steps.size(), 12u);
-  EXPECT_EQ(both[0].steps[6], click(5));
+  EXPECT_EQ(both[0].steps, (std::vector<std::string>{"(modeler:click-rows \"KRO-POINTS-21-DT\" '(3 4))",
+                                                     ":call_edit_point", ":offset_vec 0,0,10", ":accept_it"}));
   EXPECT_EQ(ways[0].steps, (std::vector<std::string>{click(3), ":cable_points :delete", "?question :yes", click(3),
                                                      ":cable_points :delete", "?question :yes"}));
   EXPECT_EQ(ways[0].deleted, (std::vector<int>{3, 4}));
-  EXPECT_EQ(ways[1].steps, (std::vector<std::string>{click(4), ":call_edit_point", ":x_coor 300", ":y_coor 60",
-                                                     ":z_coor 0", ":accept_it"}));
+  EXPECT_EQ(ways[1].steps,
+            (std::vector<std::string>{click(4), ":call_edit_point", ":offset_vec 0,60,0", ":accept_it"}));
   EXPECT_EQ(ways[1].rows, std::vector<int>{4});
 }
 

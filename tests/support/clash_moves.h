@@ -1,5 +1,5 @@
 // The move a refused clash names ("move point 5 to x,y,z and point 6 to
-// x,y,z"), carried out on a path's points as a person types it, for tests
+// x,y,z: select both and type ..."), carried out on a path's points as a person types it, for tests
 // that follow the advice.
 #pragma once
 
@@ -15,7 +15,7 @@ namespace test {
 inline bool follow_clash_move(const std::string& text, std::vector<std::array<double, 3>>& points,
                               double mm_per_unit = 1) {
   static const std::string place = "(-?[0-9.e+-]+),(-?[0-9.e+-]+),(-?[0-9.e+-]+)";
-  static const std::regex move("move point (\\d+) to " + place + " and point (\\d+) to " + place + "$");
+  static const std::regex move("move point (\\d+) to " + place + " and point (\\d+) to " + place + "(:|$)");
   std::smatch m;
   if (!std::regex_search(text, m, move)) return false;
   for (int at : {1, 5}) {

@@ -250,7 +250,7 @@ bool follow(const std::string& refusal, const std::string& way, Cable& cable, do
     erase_points(cable, k, k + 1);
     return true;
   }
-  static const std::regex moved("^move point (\\d+) to ([0-9.e+-]+),([0-9.e+-]+),([0-9.e+-]+)$");
+  static const std::regex moved("^move point (\\d+) to ([0-9.e+-]+),([0-9.e+-]+),([0-9.e+-]+)(:|$)");
   if (std::regex_search(way, m, moved)) {
     cable.points.at(std::stoul(m[1]) - 1) = {std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
     return true;
@@ -778,7 +778,7 @@ TEST_F(AdviceFollowed, ThePreviewAndTheBuildNameOneLimitForOnePath) {
        0,
        5,
        {{0, 0, 0}, {60, 0, 0}, {60, 50, 0}, {60, -20, 0}},
-       "delete point 3, or move point 4 to 65,50,0"},
+       "delete point 3, or move point 4 to 65,50,0: select it and type :call_edit_point :offset_vec 5,70,0 :accept_it"},
   };
   const RulesOff off;
   int n = 0;

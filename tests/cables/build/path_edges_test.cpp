@@ -271,11 +271,17 @@ TEST_F(PathEdges, ATubeThatPassesThroughItselfIsRefused) {
     bool inches = false;
   };
   const Case cases[] = {
-      {0, "move point 4 to 100,100,8 and point 5 to 100,-100,8"},
-      {5, "move point 4 to 100,100,7 and point 5 to 100,-100,7"},
+      {0,
+       "move point 4 to 100,100,8 and point 5 to 100,-100,8: select both and type :call_edit_point :offset_vec 0,0,8 "
+       ":accept_it"},
+      {5,
+       "move point 4 to 100,100,7 and point 5 to 100,-100,7: select both and type :call_edit_point :offset_vec 0,0,2 "
+       ":accept_it"},
       {6.0001, nullptr},
       {6.5, nullptr},
-      {5, "move point 4 to 3.937007874,3.937007874,1.1968503937 and point 5 to 3.937007874,-3.937007874,1.1968503937",
+      {5,
+       "move point 4 to 3.937007874,3.937007874,1.1968503937 and point 5 to 3.937007874,-3.937007874,1.1968503937: "
+       "select both and type :call_edit_point :offset_vec 0,0,1 :accept_it",
        true},
       {0.2362244095 * 25.4, nullptr, true}};
   int n = 0;
@@ -325,9 +331,15 @@ TEST_F(PathEdges, AClashNamesAMoveOfOneStretchThatBuilds) {
     const char* moved;
   };
   const Case cases[] = {
-      {"Round", 2, M_PI * 16, false, "move point 5 to 0,0,9 and point 6 to 100,0,9"},
-      {"Round", 2, M_PI * 16, true, "move point 5 to 0,0,1.1968503937 and point 6 to 3.937007874,0,1.1968503937"},
-      {"Flat", 2, 27 * 3 + M_PI * 2.25, false, "move point 5 to 0,0,30 and point 6 to 100,0,30"},
+      {"Round", 2, M_PI * 16, false,
+       "move point 5 to 0,0,9 and point 6 to 100,0,9: select both and type :call_edit_point :offset_vec 0,0,4 "
+       ":accept_it"},
+      {"Round", 2, M_PI * 16, true,
+       "move point 5 to 0,0,1.1968503937 and point 6 to 3.937007874,0,1.1968503937: select both and type "
+       ":call_edit_point :offset_vec 0,0,1 :accept_it"},
+      {"Flat", 2, 27 * 3 + M_PI * 2.25, false,
+       "move point 5 to 0,0,30 and point 6 to 100,0,30: select both and type :call_edit_point :offset_vec 0,0,25 "
+       ":accept_it"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -481,7 +493,7 @@ TEST_F(PathEdges, AStraightIsNeverSaidToMeetItself) {
   EXPECT_EQ(errors().front(),
             "The cable cannot be built: it would pass through itself where the stretch from point 1 to point 2 "
             "meets the stretch from point 4 to point 5; move point 4 to -20,102,0 and point 5 to "
-            "89.7989898732,12.2010101268,0");
+            "89.7989898732,12.2010101268,0: select both and type :call_edit_point :offset_vec 0,2,0 :accept_it");
   // Followed, it builds.
   std::vector<Xyz> points{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {-20, 100, 0}, {70 + inside, 30 - inside, 0}};
   ASSERT_TRUE(test::follow_clash_move(errors().front(), points));
@@ -521,11 +533,13 @@ TEST_F(PathEdges, AFlatCablesClashNamesTheSideThatFacesTheOtherLeg) {
   };
   const Case cases[] = {
       {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,1.5,0 150,1.5,0",
-       "move point 5 to 0,2.5,0 and point 6 to 150,2.5,0"},
+       "move point 5 to 0,2.5,0 and point 6 to 150,2.5,0: select both and type :call_edit_point :offset_vec 0,1,0 "
+       ":accept_it"},
       {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,2.5,0 150,2.5,0", nullptr},
       {":bend_rad 10 0,0,0 200,0,0 200,100,0 0,100,0 0,2.0001,0 150,2.0001,0", nullptr},
       {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,15 150,0,15",
-       "move point 5 to 0,0,22 and point 6 to 150,0,22"},
+       "move point 5 to 0,0,22 and point 6 to 150,0,22: select both and type :call_edit_point :offset_vec 0,0,7 "
+       ":accept_it"},
       {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,22 150,0,22", nullptr},
       {":bend_rad 30 0,0,0 200,0,0 200,0,110 0,0,110 0,0,20.0001 150,0,20.0001", nullptr},
   };

@@ -381,8 +381,10 @@ TEST_F(PathPreview, StraightCornersGetNoBend) {
   EXPECT_EQ(test::printed("(list (walk) (r3 (kro::get-cable-length)))"),
             "(((:SEGMENT 1) (:SEGMENT 2) (:SEGMENT 3)) 140.0)");
   // Where it turns back, the path is named by its point.
-  EXPECT_EQ(errors(), std::vector<std::string>{
-                          "The path turns back on itself at point 3; delete point 3, or move point 4 to 100,30,0"});
+  EXPECT_EQ(errors(),
+            std::vector<std::string>{
+                "The path turns back on itself at point 3; delete point 3, or move point 4 to 100,30,0: select it and "
+                "type :call_edit_point :offset_vec 40,30,0 :accept_it"});
   host::message_log().clear();
 
   test::step("(path '((0 0 0) (100 0 0) (200 0.05 0)) :rad 4000)");

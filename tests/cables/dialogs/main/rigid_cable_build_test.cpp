@@ -700,8 +700,10 @@ TEST_F(RigidCableBuild, AHairpinBendIsBuiltAndOpensInSilence) {
   // Legs too short for a hairpin of radius 30 (it needs about 2 r / 6e-4).
   host::message_log().clear();
   runtime().feed("rigid_cable \"/k\" 0,0,0 5000,0,0 0,3,0");
-  EXPECT_EQ(errors(), std::vector<std::string>{
-                          "The path turns back on itself at point 2; delete point 2, or move point 3 to 5000,60,0"});
+  EXPECT_EQ(errors(),
+            std::vector<std::string>{
+                "The path turns back on itself at point 2; delete point 2, or move point 3 to 5000,60,0: select it "
+                "and type :call_edit_point :offset_vec 5000,57,0 :accept_it"});
   runtime().feed("cancel");
   EXPECT_EQ(run("(host-model-digest)"), digest);
 }

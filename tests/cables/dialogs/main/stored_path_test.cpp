@@ -931,7 +931,9 @@ TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
         "make that segment a line: delete point (\\d+), then (type|insert) ([-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+)"
         "( above the point that followed it)?(, and accept the point editor if it opens on it)?"
         "(, then give point (\\d+) its radius ([0-9.e+-]+) again(: select it and type ([^\\n]*))?)?");
-    static const std::regex move_way("move point (\\d+) to ([-0-9.e+]+),([-0-9.e+]+),([-0-9.e+]+)");
+    static const std::regex move_way(
+        "move point (\\d+) to [-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+(?: and point \\d+ to [-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+)*"
+        ": select (?:it|both) and type (:call_edit_point :offset_vec [-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+ :accept_it)");
     static const std::regex radius_way(
         "radius of point (\\d+) \\(in the point editor\\) (larger than|at most) ([0-9.e+]+)");
     static const std::regex delete_way("move or delete that point|delete point (\\d+)");
@@ -982,17 +984,19 @@ TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
       row.point_typed = true;
       row.radius_typed = m[6].matched;
     } else if (std::regex_search(said, m, move_way)) {
-      // Each point moved where the words put it, in the point editor.
+      // The points named selected together and the words typed: each
+      // point moves where they put it.
       static const std::regex moved("point (\\d+) to ([-0-9.e+]+),([-0-9.e+]+),([-0-9.e+]+)");
-      const std::string ways = said.substr(static_cast<std::size_t>(m.position(0)));
+      const std::string ways = m.str(0);
+      std::string rows;
       for (std::sregex_iterator w(ways.begin(), ways.end(), moved), end; w != end; ++w) {
         const long long point = std::stoll((*w)[1]);
-        follow += click(point) + "\n:call_edit_point :x_coor " + (*w)[2].str() + " :y_coor " + (*w)[3].str() +
-                  " :z_coor " + (*w)[4].str() + " :accept_it\n";
+        rows += (rows.empty() ? "" : " ") + std::to_string(point - 1);
         Row& row = expected[static_cast<std::size_t>(point - 1)];
         for (std::size_t i = 0; i < 3; ++i) row.point[i] = std::stod((*w)[i + 2]) * (c.inches ? 25.4 : 1);
         row.point_typed = true;
       }
+      follow += "(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + rows + "))\n" + m[2].str() + "\n";
     } else if (std::regex_search(said, m, radius_way)) {
       // The radius as named, a hair above a least one.
       const long long point = std::stoll(m[1]);
@@ -1040,6 +1044,96 @@ TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
       EXPECT_EQ(after[r].subs, expected[r].subs);
       EXPECT_EQ(after[r].type, expected[r].type);
     }
+  }
+  step("(host-set-user-units :length :mm)");
+}
+
+// Every move of points a refused Build names is typed as it is worded (the
+// rows it names selected together, then the words after "type") and
+// builds: the points named stand where it puts them, every other row as it
+// was.
+TEST_F(StoredPath, EachMoveOfPointsIsTypedAsWordedAndBuilds) {
+  struct Case {
+    const char* site;
+    bool inches;
+    const char* path;    // built, in mm
+    const char* damage;  // the record of NAME changed
+    int moved;           // how many points the move names
+  };
+  static const char* const kS = "0,0,0 300,0,0 300,300,0 0,300,0 0,600,0 200,600,0";
+  static const char* const kC = "0,0,0 200,0,0 200,200,0 0,200,0 0,100,0";
+  const Case cases[] = {
+      // Back along the whole segment, and along part of it.
+      {"round", false, kS, "(set-xyz NAME 2 100 0 0)", 1},
+      {"round", true, kS, "(set-xyz NAME 2 100 0 0)", 1},
+      {"round", false, "0,0,0 100,0,0 100,100,0 200,100,0 200,0,0", "(set-xyz NAME 3 100 30 0)", 1},
+      // A stretch through another.
+      {"round", false, kC, "(set-xyz NAME 4 0 1 0)", 2},
+      {"flat", true, kC, "(set-xyz NAME 4 0 1 0)", 2},
+  };
+  static const std::regex move_way(
+      "move point (\\d+) to [-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+(?: and point \\d+ to [-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+)*"
+      ": select (?:it|both) and type (:call_edit_point :offset_vec [-0-9.e+]+,[-0-9.e+]+,[-0-9.e+]+ :accept_it)");
+  static const std::regex moved("point (\\d+) to ([-0-9.e+]+),([-0-9.e+]+),([-0-9.e+]+)");
+  const auto points_of = [&](const std::string& name) {
+    std::vector<std::vector<double>> points;
+    const int n = static_cast<int>(number(with_name("(length (getf (stored-data NAME) :points))", name)));
+    for (int r = 0; r < n; ++r) {
+      const std::string row = "(nth " + std::to_string(r) + " (getf (stored-data " + q(name) + ") :points))";
+      std::vector<double> p;
+      for (int c = 1; c <= 3; ++c) p.push_back(number("(float (nth " + std::to_string(c) + " " + row + "))"));
+      points.push_back(p);
+    }
+    return points;
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const test::CableSite& site = test::cable_site(c.site);
+    SCOPED_TRACE(std::string(c.damage) + " at the " + c.site + " site" + (c.inches ? " in inches" : ""));
+    const std::string name = "/mv" + std::to_string(n++);
+    runtime().reset();
+    step("(host-set-user-units :length :mm)");
+    step(site.use);
+    root_current();
+    runtime().feed("rigid_cable " + q(name) + " :bend_rad 20 " + c.path);
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << (errors().empty() ? "" : errors().back());
+    step(with_name(c.damage, name));
+    std::vector<std::vector<double>> expected = points_of(name);
+    if (c.inches) step("(host-set-user-units :length :inch)");
+    root_current();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    host::message_log().clear();
+    runtime().feed(":build_cbl");
+    ASSERT_FALSE(errors().empty());
+    const std::string said = errors().back();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(said, m, move_way)) << said;
+    const std::string way = m.str(0);
+    std::string rows;
+    int named = 0;
+    for (std::sregex_iterator w(way.begin(), way.end(), moved), end; w != end; ++w, ++named) {
+      const long long point = std::stoll((*w)[1]);
+      rows += (rows.empty() ? "" : " ") + std::to_string(point - 1);
+      for (std::size_t i = 0; i < 3; ++i)
+        expected[static_cast<std::size_t>(point - 1)][i] = std::stod((*w)[i + 2]) * (c.inches ? 25.4 : 1);
+    }
+    EXPECT_EQ(named, c.moved) << said;
+    host::message_log().clear();
+    follow_lines("(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + rows + "))\n" + m[2].str() + "\n");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(run("(host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    const double volume = number("(host-inq-part-volume (host-pathname-to-obj " + q(name) + "))");
+    EXPECT_NEAR(volume, site.shape.area * number(with_name("(stored-prop NAME :tot_length)", name)), 1e-6 * volume);
+    const std::vector<std::vector<double>> after = points_of(name);
+    ASSERT_EQ(after.size(), expected.size());
+    for (std::size_t r = 0; r < after.size(); ++r)
+      for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(after[r][i], expected[r][i], 1e-9 * std::max(1.0, std::abs(expected[r][i]))) << "point " << r + 1;
   }
   step("(host-set-user-units :length :mm)");
 }
