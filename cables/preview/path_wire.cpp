@@ -196,7 +196,8 @@ Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_
       drawn.emplace_back(points.row(row - 1));
       LAOBJ* edge = kcall("EDGE-BY-TWO-PTS", {lisp::list({prev_point, p}), points.sub_points(row), type, dirs, part});
       if (lisp::is_nil(edge)) {
-        if (std::string problem = unmade_segment_problem(points.type(row), row, p, row + 1 == n, points.radius(row));
+        if (std::string problem =
+                unmade_segment_problem(points.type(row), row, p, row + 1 == n, points.radius(row), list);
             !problem.empty()) {
           unmade_segment() = problem;
           return Values{lisp::nil(), lisp::nil()};
