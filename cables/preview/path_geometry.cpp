@@ -278,19 +278,22 @@ std::string path_row_problem(LAOBJ* element, long long index, bool last, LAOBJ* 
   LAOBJ* end = first;
   for (LAOBJ* l = first; lisp::is_cons(l); l = lisp::cdr(l)) end = lisp::car(l);
   const bool end_known = !lisp::is_cons(first) || point_value(end);
-  const std::string as_line =
-      end_known
-          ? segment_made_a_line(index, end, last, lisp::is_cons(element) ? lisp::nth(element, 1) : lisp::nil(), rows)
-          : std::string("make that segment a line");
-  const std::string no_middle = segment +
-                                " has no middle point, and an arc is drawn through its middle point to its end point" +
-                                (as_line.empty() ? as_line : "; " + as_line);
+  // The way is made (and tried) only for a row refused.
+  const auto as_line = [&] {
+    const std::string line =
+        end_known
+            ? segment_made_a_line(index, end, last, lisp::is_cons(element) ? lisp::nth(element, 1) : lisp::nil(), rows)
+            : std::string("make that segment a line");
+    return line.empty() ? line : "; " + line;
+  };
+  const auto no_middle = [&] {
+    return segment + " has no middle point, and an arc is drawn through its middle point to its end point" + as_line();
+  };
   // A type no builder draws makes no edge: told in the words the edge builder
   // uses, once, for the row.
   if (index > 0 && !arc && !spline && !lisp::eq(type, kw("LINE")))
-    return segment + " cannot be made: " + lisp::to_utf8(format(kUnsupportedType, {type})) +
-           (as_line.empty() ? as_line : "; " + as_line);
-  if (!lisp::is_cons(first)) return arc ? no_middle : std::string();
+    return segment + " cannot be made: " + lisp::to_utf8(format(kUnsupportedType, {type})) + as_line();
+  if (!lisp::is_cons(first)) return arc ? no_middle() : std::string();
   std::size_t count = 0;
   LAOBJ* l = first;
   for (; lisp::is_cons(l); l = lisp::cdr(l), ++count)
@@ -301,7 +304,7 @@ std::string path_row_problem(LAOBJ* element, long long index, bool last, LAOBJ* 
     return segment + " holds " + held + " that are not 3D points; enter its points again";
   }
   if (!arc || count == 2) return {};
-  if (count < 2) return no_middle;
+  if (count < 2) return no_middle();
   return segment + " holds " + std::to_string(count) +
          " points, and an arc holds only its middle point and its end point; keep those two, or make that segment "
          "a spline";
