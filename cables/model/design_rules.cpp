@@ -537,6 +537,10 @@ std::string table_not_drawn() {
 // draws, the point is the cause, told by the path with it (the point as the
 // row it would be), with no way on of that path.
 std::string not_drawn_with(LAOBJ* point, LAOBJ* list, std::string problem) {
+  // No point (the whole path checked), or a fault inside the kernel (which
+  // may pass): the path's own words.
+  if (!frame::truthy(host_call("GPNT3D-P", {point})) || kernel_failed(problem))
+    return "The path cannot be drawn: " + problem;
   if (std::string own = table_not_drawn(); !own.empty()) return "The path cannot be drawn: " + own;
   if (const std::size_t way = problem.find("; "); way != std::string::npos) problem.erase(way);
   std::string as_row;
