@@ -590,8 +590,10 @@ Values check_for_violation(const Candidate& c, const Args& a) {
     // without that segment would check a path cut short there.
     std::string unmade = lisp::length(list) > 1 ? path_rows_problem(list) : std::string();
     if (!unmade.empty()) {
-      result = lisp::list({kw("ERROR"), lisp::string(lisp::is_nil(given) ? not_drawn_with(c.point, list, unmade)
-                                                                         : "The path cannot be drawn: " + unmade)});
+      result = lisp::list(
+          {kw("ERROR"), lisp::string(lisp::is_nil(given) && (frame::truthy(c.insert_mode) || lisp::is_nil(c.index))
+                                         ? not_drawn_with(c.point, list, unmade)
+                                         : "The path cannot be drawn: " + unmade)});
     } else if (lisp::length(list) > 1) {
       LAOBJ* fdbk_pts = a.supplied("fdbk-pts") ? a["fdbk-pts"] : lisp::t();
       LAOBJ* color = a.supplied("color") ? a["color"] : kvalue("*KRO-FEEDBACK-COLOR*");
@@ -606,8 +608,10 @@ Values check_for_violation(const Candidate& c, const Args& a) {
       if (std::string told = unmade_segment(); lisp::is_nil(wire) && !told.empty()) {
         // A segment the check wire could not make: the rules would check a
         // path cut short there.
-        result = lisp::list({kw("ERROR"), lisp::string(lisp::is_nil(given) ? not_drawn_with(c.point, list, told)
-                                                                           : "The path cannot be drawn: " + told)});
+        result = lisp::list(
+            {kw("ERROR"), lisp::string(lisp::is_nil(given) && (frame::truthy(c.insert_mode) || lisp::is_nil(c.index))
+                                           ? not_drawn_with(c.point, list, told)
+                                           : "The path cannot be drawn: " + told)});
       } else if (lisp::is_nil(wire)) {
         result =
             lisp::list({kw("ERROR"), lisp::string("last pick pt failed, try picking another location for this point")});
