@@ -28,12 +28,11 @@ std::uint64_t g_told = 0;
 // walks and draws the path several times, and tells each cause once.
 bool g_once = false;
 std::vector<std::string> g_told_texts;
-}  // namespace
-
 // While a way out is tried on scratch geometry, or a path is checked for
 // its refusal alone: its refusals are not told.
 int g_trying_way = 0;
 int g_untold = 0;
+}  // namespace
 
 void tell_path_refusal(LAOBJ* text) {
   if (g_trying_way > 0 || g_untold > 0) return;
@@ -137,6 +136,8 @@ std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point,
   return {};
 }
 
+namespace {
+
 // Whether the path of rows with the segment ending at row made a line to
 // its end point, at radius, builds: tried on scratch geometry, its
 // refusals untold (and the ways out of them not tried in turn).
@@ -162,6 +163,8 @@ bool line_way_builds(LAOBJ* rows, long long row, LAOBJ* end_point, LAOBJ* radius
   --g_trying_way;
   return builds;
 }
+
+}  // namespace
 
 // Every other row keeps its kind and its points: the point inserted above
 // the next row goes in as a line (the next segment starts there again), and
