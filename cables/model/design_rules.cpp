@@ -508,6 +508,54 @@ struct Candidate {
   LAOBJ* bend_rad;
 };
 
+// Where a row's segment ends: its point, or the last of its sub-points.
+LAOBJ* row_end(LAOBJ* element) {
+  LAOBJ* end = lisp::is_cons(element) ? lisp::car(element) : lisp::nil();
+  for (LAOBJ* l = end; lisp::is_cons(l); l = lisp::cdr(l)) end = lisp::car(l);
+  return end;
+}
+
+// Why the path the points table holds cannot be drawn, in its own rows'
+// words, with the ways on tried on it; empty where it draws.
+std::string table_not_drawn() {
+  if (standing_table_preview()) return {};
+  lisp::Ref table(kcall("CREATE-POINTS-RAD-LIST"));
+  if (lisp::length(table) < 2) return {};
+  if (std::string problem = path_rows_problem(table); !problem.empty()) return problem;
+  UntoldRefusals untold;
+  lisp::Ref wire(kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), table, kw("FDBK-PTS"), lisp::nil()}));
+  if (!lisp::is_nil(wire)) {
+    kcall("DELETE-WIRE-OBJ", {wire});
+    return {};
+  }
+  return unmade_segment();
+}
+
+// The refusal of a point whose path cannot be drawn (problem, in the rows
+// of the path with it, list), told of the table the point is not taken
+// into: where the table's own path cannot be drawn, its refusal; where it
+// draws, the point is the cause, told by the path with it (the point as the
+// row it would be), with no way on of that path.
+std::string not_drawn_with(LAOBJ* point, LAOBJ* list, std::string problem) {
+  // No point (the whole path checked), or a fault inside the kernel (which
+  // may pass): the path's own words.
+  if (!frame::truthy(host_call("GPNT3D-P", {point})) || kernel_failed(problem))
+    return "The path cannot be drawn: " + problem;
+  if (std::string own = table_not_drawn(); !own.empty()) return "The path cannot be drawn: " + own;
+  if (const std::size_t way = problem.find("; "); way != std::string::npos) problem.erase(way);
+  std::string as_row;
+  lisp::Ref table(kcall("CREATE-POINTS-RAD-LIST"));
+  std::vector<lisp::Ref> with = lisp::to_vector(list), without = lisp::to_vector(table);
+  if (with.size() == without.size() + 1) {
+    std::size_t k = 0;
+    while (k < without.size() && frame::truthy(host_call("HOST-VEC-EQUAL-P", {row_end(with[k]), row_end(without[k])})))
+      ++k;
+    as_row = " as point " + std::to_string(k + 1);
+  }
+  return "The point " + point_as_typed(point) + " was not taken: with it" + as_row +
+         ", the path cannot be drawn: " + problem;
+}
+
 Values check_for_violation(const Candidate& c, const Args& a) {
   LAOBJ* given = a["points-rad-list"];
   if (table_rows() == 0 && lisp::is_nil(given)) return ok();
@@ -542,7 +590,10 @@ Values check_for_violation(const Candidate& c, const Args& a) {
     // without that segment would check a path cut short there.
     std::string unmade = lisp::length(list) > 1 ? path_rows_problem(list) : std::string();
     if (!unmade.empty()) {
-      result = lisp::list({kw("ERROR"), lisp::string("The path cannot be drawn: " + unmade)});
+      result = lisp::list(
+          {kw("ERROR"), lisp::string(lisp::is_nil(given) && (frame::truthy(c.insert_mode) || lisp::is_nil(c.index))
+                                         ? not_drawn_with(c.point, list, unmade)
+                                         : "The path cannot be drawn: " + unmade)});
     } else if (lisp::length(list) > 1) {
       LAOBJ* fdbk_pts = a.supplied("fdbk-pts") ? a["fdbk-pts"] : lisp::t();
       LAOBJ* color = a.supplied("color") ? a["color"] : kvalue("*KRO-FEEDBACK-COLOR*");
@@ -557,7 +608,10 @@ Values check_for_violation(const Candidate& c, const Args& a) {
       if (std::string told = unmade_segment(); lisp::is_nil(wire) && !told.empty()) {
         // A segment the check wire could not make: the rules would check a
         // path cut short there.
-        result = lisp::list({kw("ERROR"), lisp::string("The path cannot be drawn: " + told)});
+        result = lisp::list(
+            {kw("ERROR"), lisp::string(lisp::is_nil(given) && (frame::truthy(c.insert_mode) || lisp::is_nil(c.index))
+                                           ? not_drawn_with(c.point, list, told)
+                                           : "The path cannot be drawn: " + told)});
       } else if (lisp::is_nil(wire)) {
         result =
             lisp::list({kw("ERROR"), lisp::string("last pick pt failed, try picking another location for this point")});

@@ -895,4 +895,39 @@ std::string sharp_corner_text(long long point, const host::FilletRefusal& why, c
   return refused_bend_words(point, as_told(why, setting), setting, true);
 }
 
+bool rows_build(LAOBJ* rows) {
+  bool out = false;
+  ++g_laying_whole;
+  try {
+    host::on_scratch_model([&] {
+      QuietBends quiet;
+      FillApart apart;
+      lisp::Ref wire(kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), rows}));
+      if (lisp::is_nil(wire)) return;
+      const auto count = static_cast<long long>(lisp::length(rows));
+      for (long long k = 2; k < count; ++k)
+        if (refused_bend(wire, k)) return;
+      lisp::Ref shape(
+          lisp::list({kw("UID"), get_cable_var(kw("SHAPE-UID")), kw("ANGLE"), get_cable_var(kw("SHAPE_ROT")),
+                      kw("PARAMS"), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))}));
+      // The sweep finds the path's start on the preview it names: the wire
+      // laid here, for as long as it sweeps.
+      lisp::Ref named(get_kro_var(kw("WIRE-FEEDBACK")));
+      set_kro_var(kw("WIRE-FEEDBACK"), host_call("HOST-INQ-OBJ-PATHNAME", {wire}));
+      try {
+        out = sweep_builds(wire, shape);
+      } catch (...) {
+        set_kro_var(kw("WIRE-FEEDBACK"), named);
+        throw;
+      }
+      set_kro_var(kw("WIRE-FEEDBACK"), named);
+    });
+  } catch (...) {
+    --g_laying_whole;
+    throw;
+  }
+  --g_laying_whole;
+  return out;
+}
+
 }  // namespace cables

@@ -263,7 +263,7 @@ LAOBJ* edge_by_two_pts(const Args& a) {
 // halfway along it and its end point, a spline its interpolation points, each
 // a 3D point. A row that cannot give its segment is refused by name, so that
 // the preview, the rules and the build never draw the path short of it.
-std::string path_row_problem(LAOBJ* element, long long index, bool last) {
+std::string path_row_problem(LAOBJ* element, long long index, bool last, LAOBJ* rows) {
   const std::string point_n = "point " + std::to_string(index + 1) + " of the path";
   LAOBJ* first = lisp::is_cons(element) ? lisp::car(element) : lisp::nil();
   LAOBJ* type = index > 0 && lisp::is_cons(element) ? lisp::nth(element, 2) : lisp::nil();
@@ -278,16 +278,22 @@ std::string path_row_problem(LAOBJ* element, long long index, bool last) {
   LAOBJ* end = first;
   for (LAOBJ* l = first; lisp::is_cons(l); l = lisp::cdr(l)) end = lisp::car(l);
   const bool end_known = !lisp::is_cons(first) || point_value(end);
-  const std::string as_line =
-      end_known ? segment_made_a_line(index, end, last, lisp::is_cons(element) ? lisp::nth(element, 1) : lisp::nil())
-                : std::string("make that segment a line");
-  const std::string no_middle =
-      segment + " has no middle point, and an arc is drawn through its middle point to its end point; " + as_line;
+  // The way is made (and tried) only for a row refused.
+  const auto as_line = [&] {
+    const std::string line =
+        end_known
+            ? segment_made_a_line(index, end, last, lisp::is_cons(element) ? lisp::nth(element, 1) : lisp::nil(), rows)
+            : std::string("make that segment a line");
+    return line.empty() ? line : "; " + line;
+  };
+  const auto no_middle = [&] {
+    return segment + " has no middle point, and an arc is drawn through its middle point to its end point" + as_line();
+  };
   // A type no builder draws makes no edge: told in the words the edge builder
   // uses, once, for the row.
   if (index > 0 && !arc && !spline && !lisp::eq(type, kw("LINE")))
-    return segment + " cannot be made: " + lisp::to_utf8(format(kUnsupportedType, {type})) + "; " + as_line;
-  if (!lisp::is_cons(first)) return arc ? no_middle : std::string();
+    return segment + " cannot be made: " + lisp::to_utf8(format(kUnsupportedType, {type})) + as_line();
+  if (!lisp::is_cons(first)) return arc ? no_middle() : std::string();
   std::size_t count = 0;
   LAOBJ* l = first;
   for (; lisp::is_cons(l); l = lisp::cdr(l), ++count)
@@ -298,7 +304,7 @@ std::string path_row_problem(LAOBJ* element, long long index, bool last) {
     return segment + " holds " + held + " that are not 3D points; enter its points again";
   }
   if (!arc || count == 2) return {};
-  if (count < 2) return no_middle;
+  if (count < 2) return no_middle();
   return segment + " holds " + std::to_string(count) +
          " points, and an arc holds only its middle point and its end point; keep those two, or make that segment "
          "a spline";
@@ -307,7 +313,8 @@ std::string path_row_problem(LAOBJ* element, long long index, bool last) {
 std::string path_rows_problem(LAOBJ* points_rad_list) {
   long long index = 0;
   for (LAOBJ* l = points_rad_list; lisp::is_cons(l); l = lisp::cdr(l), ++index)
-    if (std::string problem = path_row_problem(lisp::car(l), index, !lisp::is_cons(lisp::cdr(l))); !problem.empty())
+    if (std::string problem = path_row_problem(lisp::car(l), index, !lisp::is_cons(lisp::cdr(l)), points_rad_list);
+        !problem.empty())
       return problem;
   return {};
 }

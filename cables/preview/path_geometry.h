@@ -18,7 +18,8 @@ void register_path_geometry_functions();
 // middle point and its end point. A clause naming the segment's points, to
 // follow "The path cannot be drawn: " or the like; empty for a sound element.
 // The type of element 0 ends no segment and is not looked at.
-std::string path_row_problem(LAOBJ* element, long long index, bool last);
+// With rows (the points-rad list the row is of), a way on is tried first.
+std::string path_row_problem(LAOBJ* element, long long index, bool last, LAOBJ* rows = nullptr);
 // The first such problem of a points-rad list (rows in order); empty if none.
 std::string path_rows_problem(LAOBJ* points_rad_list);
 // The list read from the points table stops at a row without all its

@@ -12,6 +12,7 @@
 #include "cables/model/cable_state.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
+#include "cables/preview/bend_words.h"
 #include "cables/preview/path_calls.h"
 #include "cables/preview/preview_messages.h"
 #include "host/plugin/geometry_limits.h"
@@ -27,9 +28,14 @@ std::uint64_t g_told = 0;
 // walks and draws the path several times, and tells each cause once.
 bool g_once = false;
 std::vector<std::string> g_told_texts;
+// While a way out is tried on scratch geometry, or a path is checked for
+// its refusal alone: its refusals are not told.
+int g_trying_way = 0;
+int g_untold = 0;
 }  // namespace
 
 void tell_path_refusal(LAOBJ* text) {
+  if (g_trying_way > 0 || g_untold > 0) return;
   if (g_once && lisp::is_string(text)) {
     std::string t = lisp::to_utf8(text);
     if (std::find(g_told_texts.begin(), g_told_texts.end(), t) != g_told_texts.end()) return;
@@ -38,6 +44,9 @@ void tell_path_refusal(LAOBJ* text) {
   ++g_told;
   tell_preview_message(text, PreviewSaid::refusal);
 }
+
+UntoldRefusals::UntoldRefusals() { ++g_untold; }
+UntoldRefusals::~UntoldRefusals() { --g_untold; }
 
 void tell_each_path_refusal_once(bool on) {
   g_once = on;
@@ -108,20 +117,54 @@ std::string segment_text(LAOBJ* type, long long row) {
 // The way out named is the one a person can take with no path drawn (no
 // middle or interpolation point to pick): the curve made lines through its
 // points, which the points commands do by typing.
-std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point, bool last, LAOBJ* radius) {
+std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point, bool last, LAOBJ* radius,
+                                   LAOBJ* rows) {
+  const auto way = [&] {
+    const std::string line = segment_made_a_line(row, end_point, last, radius, rows);
+    return line.empty() ? line : "; " + line;
+  };
   if (lisp::eq(type, kw("CIRCULAR-ARC")))
     return segment_text(type, row) +
-           " makes no circle: its middle point lies on the line through its start and end point; " +
-           segment_made_a_line(row, end_point, last, radius);
+           " makes no circle: its middle point lies on the line through its start and end point" + way();
   if (lisp::eq(type, kw("SPLINE-ARC"))) {
     const bool failed = std::exchange(spline_failed(), false);
     return segment_text(type, row) +
            (failed ? " cannot be drawn: computing its curve through its interpolation points failed"
                    : " cannot be drawn through its interpolation points (two of them may coincide)") +
-           "; " + segment_made_a_line(row, end_point, last, radius);
+           way();
   }
   return {};
 }
+
+namespace {
+
+// Whether the path of rows with the segment ending at row made a line to
+// its end point, at radius, builds: tried on scratch geometry, its
+// refusals untold (and the ways out of them not tried in turn).
+bool line_way_builds(LAOBJ* rows, long long row, LAOBJ* end_point, LAOBJ* radius) {
+  if (g_trying_way > 0) return false;
+  std::vector<lisp::Ref> trial = lisp::to_vector(rows);
+  if (row < 1 || row >= static_cast<long long>(trial.size())) return false;
+  LAOBJ* element = trial[static_cast<std::size_t>(row)];
+  LAOBJ* tail = lisp::nil();
+  if (lisp::is_cons(element) && lisp::is_cons(lisp::cdr(element)) && lisp::is_cons(lisp::cdr(lisp::cdr(element))))
+    tail = lisp::cdr(lisp::cdr(lisp::cdr(element)));
+  trial[static_cast<std::size_t>(row)] =
+      lisp::Ref(lisp::cons(end_point, lisp::cons(radius, lisp::cons(kw("LINE"), tail))));
+  lisp::Ref list(lisp::list(trial));
+  ++g_trying_way;
+  bool builds = false;
+  try {
+    builds = rows_build(list);
+  } catch (...) {
+    --g_trying_way;
+    throw;
+  }
+  --g_trying_way;
+  return builds;
+}
+
+}  // namespace
 
 // Every other row keeps its kind and its points: the point inserted above
 // the next row goes in as a line (the next segment starts there again), and
@@ -133,7 +176,7 @@ std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point,
 // cable's bend radius: where each point has a radius of its own and this
 // point's is another, the way gives it back as every route can, with the
 // row selected and the point editor opened on it by typing.
-std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last, LAOBJ* radius) {
+std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last, LAOBJ* radius, LAOBJ* rows) {
   const std::string point = "point " + std::to_string(row + 1);
   const std::string at = point_as_typed(end_point);
   // A caller's rows (no cable dialog runs): the row it passes is the way,
@@ -142,6 +185,9 @@ std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last, LAOB
     return "make that segment a line: pass the row of " + point + " as a line to its end point " + at +
            (lisp::is_real(radius) ? " with its radius " + length_as_typed(lisp::to_double(radius)) : std::string()) +
            " (segment type :line, no middle or interpolation points)";
+  // Rows given: the way is named only where the path with that segment a
+  // line builds (the point typed again takes the row's radius back).
+  if (rows && !line_way_builds(rows, row, end_point, radius)) return {};
   LAOBJ* cables = get_cable_var(kw("BEND_RAD"));
   const bool own = frame::truthy(get_cable_var(kw("MULTI-BEND"))) && lisp::is_real(radius) &&
                    !(lisp::is_real(cables) && lisp::to_double(cables) == lisp::to_double(radius));

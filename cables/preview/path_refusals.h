@@ -49,7 +49,9 @@ std::string segment_text(LAOBJ* type, long long row);
 // A spline whose curve the geometry failed to compute (spline_failed, which
 // this takes back) is told so, not guessed at. The way out named is
 // segment_made_a_line's, radius the row's.
-std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point, bool last, LAOBJ* radius);
+// With rows (the points-rad list drawn) the way is tried first.
+std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point, bool last, LAOBJ* radius,
+                                   LAOBJ* rows = nullptr);
 
 // The way out of a segment no cable is built along that makes that segment
 // a line and changes nothing else: its end point (row, 0-based, at
@@ -57,7 +59,9 @@ std::string unmade_segment_problem(LAOBJ* type, long long row, LAOBJ* end_point,
 // above the point that followed it, or at the path's end for the last row.
 // A point typed takes the cable's bend radius: where each point has its own
 // and this one's (radius) is another, giving it back is part of the way.
-std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last, LAOBJ* radius);
+// With rows (the points-rad list of the path) the way is named only where
+// the path with that segment a line builds: "" where it does not.
+std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last, LAOBJ* radius, LAOBJ* rows = nullptr);
 // Whether computing the last spline segment's curve failed inside the
 // geometry (a fault the host refused), so that it has no edge.
 bool& spline_failed();
@@ -68,5 +72,15 @@ std::string& unmade_segment();
 // not draw (a row without all its coordinates, a segment not made), in the
 // same words; empty when it was drawn or refused for another cause.
 std::string& table_refusal();
+
+// Lives while a path is checked for its refusal alone (the words are the
+// checker's to tell): the preview's refusals are not told.
+class UntoldRefusals {
+ public:
+  UntoldRefusals();
+  ~UntoldRefusals();
+  UntoldRefusals(const UntoldRefusals&) = delete;
+  UntoldRefusals& operator=(const UntoldRefusals&) = delete;
+};
 
 }  // namespace cables

@@ -63,13 +63,13 @@ bool refuse_row(const std::string& problem) {
   return true;
 }
 
-bool refused_path(const Rows& points) {
+bool refused_path(const Rows& points, LAOBJ* list) {
   long long n = points.size();
   for (long long i = 0; i < n; ++i) {
     if (refused_point(points.end_point(i), i)) return true;
     for (LAOBJ* l = points.sub_points(i); lisp::is_cons(l); l = lisp::cdr(l))
       if (refused_point(lisp::car(l), i)) return true;
-    if (std::string problem = path_row_problem(points.row(i), i, i + 1 == n); !problem.empty())
+    if (std::string problem = path_row_problem(points.row(i), i, i + 1 == n, list); !problem.empty())
       return refuse_row(problem);
   }
   return n >= 3 && vec_equal(points.end_point(0), points.end_point(n - 1)) && refuse_closed_path();
@@ -171,7 +171,7 @@ LAOBJ* drawn_rows(const Values& v) { return v.n > 1 ? v.v[1] : lisp::nil(); }
 // A path with arcs or splines, segment by segment through the preview's own
 // calls (a spline takes its end directions from the edges next to it).
 Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_pts, LAOBJ* with_bends) {
-  if (refused_path(points)) return Values{lisp::nil(), lisp::nil()};
+  if (refused_path(points, list)) return Values{lisp::nil(), lisp::nil()};
   long long n = points.size();
   LAOBJ* item = sel_item_item(part);
   LAOBJ* path = sel_item_path(part);
@@ -196,7 +196,8 @@ Values segmentwise_wire(LAOBJ* part, LAOBJ* list, const Rows& points, bool fdbk_
       drawn.emplace_back(points.row(row - 1));
       LAOBJ* edge = kcall("EDGE-BY-TWO-PTS", {lisp::list({prev_point, p}), points.sub_points(row), type, dirs, part});
       if (lisp::is_nil(edge)) {
-        if (std::string problem = unmade_segment_problem(points.type(row), row, p, row + 1 == n, points.radius(row));
+        if (std::string problem =
+                unmade_segment_problem(points.type(row), row, p, row + 1 == n, points.radius(row), list);
             !problem.empty()) {
           unmade_segment() = problem;
           return Values{lisp::nil(), lisp::nil()};
@@ -429,7 +430,7 @@ LAOBJ* wire_feedback_of_table(LAOBJ* check_points, LAOBJ* with_bends, LAOBJ* fdb
   // A refused path is refused before the preview it would replace goes.
   Rows rows(points);
   std::optional<std::vector<PathRow>> straight = straight_rows(rows);
-  if (straight ? refused_rows(*straight) : refused_path(rows)) return lisp::nil();
+  if (straight ? refused_rows(*straight) : refused_path(rows, points)) return lisp::nil();
   if (!check && straight && !move_tried)
     if (LAOBJ* moved = moved_in_place(*straight, with_bends, color_value(color)); !lisp::is_nil(moved)) {
       // Rows read whole (perhaps through a customized reader) are known by no table cells.

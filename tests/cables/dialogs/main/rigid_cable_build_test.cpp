@@ -422,9 +422,9 @@ TEST_F(RigidCableBuild, ASplineThroughOnePointTwiceIsNamedNotBuiltShort) {
   runtime().feed(":insert_point -25,0,0 :yes");
   host::message_log().clear();
   runtime().feed("-5,5,0");
+  // A line to -5,5,0 would leave the bend at point 2 no room: no such way is named.
   EXPECT_EQ(errors(), std::vector<std::string>{"The path cannot be drawn: the spline from point 2 to point 3 cannot be "
-                                               "drawn through its interpolation points (two of them may coincide); "
-                                               "make that segment a line: delete point 3, then type -5,5,0"});
+                                               "drawn through its interpolation points (two of them may coincide)"});
   EXPECT_EQ(run("(length (create-points-rad-list))"), "3");
   const std::string before = run("(host-model-digest)");
   host::message_log().clear();
@@ -432,7 +432,7 @@ TEST_F(RigidCableBuild, ASplineThroughOnePointTwiceIsNamedNotBuiltShort) {
   ASSERT_TRUE(running());
   for (const std::string& e : errors()) EXPECT_EQ(e.find("NIL"), std::string::npos) << e;
   EXPECT_EQ(run("(list (host-model-digest) (host-pathname-to-obj \"/mt\"))"), "(" + before + " NIL)");
-  // The segment made a line, as the message offers.
+  // The segment made a line to a point that leaves the bend room.
   step("(kro-write-coord-to-ltab 2 -25 -100 0) (kro-write-subpoints-to-ltab 2 nil :s-type :line)");
   host::message_log().clear();
   runtime().feed("complete");

@@ -1137,3 +1137,88 @@ TEST_F(StoredPath, EachMoveOfPointsIsTypedAsWordedAndBuilds) {
   }
   step("(host-set-user-units :length :mm)");
 }
+
+// A cable whose stored spline cannot be drawn, opened and then given a point
+// typed as a person types it: the point is refused, and the words are of the
+// table the person then sees. Where the table itself cannot be drawn, they
+// number its rows, and the line way they name, typed as printed, changes
+// that segment alone and OK builds; where that segment made a line would
+// leave a bend that does not fit, no line way is named (and the line typed
+// is refused at OK); where the table draws, the point typed is the cause.
+TEST_F(StoredPath, APointRefusedForAnUndrawnPathIsToldOfTheTableAsItStands) {
+  struct Case {
+    const char* what;
+    const char* path;  // built, at the radius
+    int radius;
+    const char* damage;  // the record of NAME changed
+    int click;           // the row clicked (1-based) before the point is typed; 0: none
+    const char* typed;
+    const char* said;     // part of the words the typed point gets
+    const char* way;      // the line way named; "" where none is
+    const char* untried;  // where none is: the line, typed, that OK refuses
+  };
+  const Case cases[] = {
+      {"a point inserted above a row before the spline", "0,0,0 100,0,0 300,0,0 300,200,0", 0,
+       "(set-curve NAME 2 :spline-arc (list (gp 200 50 0) (gp 200 50 0) (gp 300 0 0)))", 2, "50,0,0",
+       "The path cannot be drawn: the spline from point 2 to point 3 cannot",
+       "make that segment a line: delete point 3, then insert 300,0,0 above the point that followed it", ""},
+      {"a point typed at the end", "0,0,0 100,0,0 300,0,0 300,200,0", 0,
+       "(set-curve NAME 2 :spline-arc (list (gp 200 50 0) (gp 200 50 0) (gp 300 0 0)))", 0, "300,400,0",
+       "The path cannot be drawn: the spline from point 2 to point 3 cannot",
+       "make that segment a line: delete point 3, then insert 300,0,0 above the point that followed it", ""},
+      {"a line that leaves a bend too tight", "0,0,0 200,0,0 300,100,0 300,300,0", 30,
+       "(set-curve NAME 2 :spline-arc (list (gp 205 5 0) (gp 205 5 0) (gp 210 10 0)))", 0, "300,400,0",
+       "The path cannot be drawn: the spline from point 2 to point 3 cannot", "",
+       "(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))\n:cable_points :delete\n:yes\n"
+       "(modeler:click-rows \"KRO-POINTS-21-DT\" '(2))\n:insert_point 210,10,0\n:yes\n"},
+      {"a point inserted into a good spline at its interpolation point", "0,0,0 100,0,0 300,0,0 300,200,0", 0,
+       "(set-curve NAME 2 :spline-arc (list (gp 200 50 0) (gp 300 0 0)))", 3, ":insert_point 200,50,0",
+       "The point 200,50,0 was not taken: with it, the path cannot be drawn: the spline from point 2 to "
+       "point 3 cannot be drawn through its interpolation points (two of them may coincide)\n",
+       "", ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "/r" + std::to_string(n++);
+    runtime().reset();
+    host::message_log().clear();
+    build_typed(name, c.path, c.radius > 0 ? ":bend_rad " + std::to_string(c.radius) : "");
+    step(with_name(c.damage, name));
+    std::vector<std::string> rows;
+    for (int r = 0; r < 4; ++r) rows.push_back(run(with_name("(row-shape NAME " + std::to_string(r) + ")", name)));
+    root_current();
+    runtime().feed("rigid_cable :cable_part " + q(name));
+    ASSERT_TRUE(running());
+    host::message_log().clear();
+    if (c.click > 0) step("(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + std::to_string(c.click - 1) + "))");
+    runtime().feed(c.typed);
+    std::string all;
+    for (const std::string& e : errors()) all += e + "\n";
+    EXPECT_NE(all.find(c.said), std::string::npos) << all;
+    EXPECT_EQ(run("(kro-num-table-rows)"), "4") << all;
+    const std::string follow = typed_line_way(all);
+    if (*c.way == '\0') {
+      EXPECT_EQ(all.find("make that segment a line"), std::string::npos) << all;
+      host::message_log().clear();
+      follow_lines(c.untried);
+      runtime().feed("complete");
+      // The table as it stood builds; the line untried does not.
+      EXPECT_EQ(running(), *c.untried != '\0');
+      if (running()) runtime().feed("cancel");
+      continue;
+    }
+    EXPECT_NE(all.find(c.way), std::string::npos) << all;
+    host::message_log().clear();
+    follow_lines(follow + "\n");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    runtime().feed("complete");
+    ASSERT_FALSE(running()) << (errors().empty() ? "no message" : errors().back());
+    for (int r : {0, 1, 3})
+      EXPECT_EQ(run(with_name("(row-shape NAME " + std::to_string(r) + ")", name)), rows[static_cast<std::size_t>(r)])
+          << r;
+    EXPECT_EQ(run(with_name("(row-type NAME 2)", name)), ":LINE");
+    const double volume = number("(host-inq-part-volume (host-pathname-to-obj " + q(name) + "))");
+    EXPECT_NEAR(volume, 9 * M_PI * number(with_name("(stored-prop NAME :tot_length)", name)), 1e-6 * volume);
+  }
+}
