@@ -31,17 +31,28 @@ std::string largest_radius_built(double refused, double reach, const std::functi
   LAOBJ* one = host_call("HOST-SYS-TO-USER-UNITS", {kw("LENGTH"), lisp::real(1.0)});
   const double per_mm = lisp::is_real(one) && lisp::to_double(one) > 0 ? lisp::to_double(one) : 1.0;
   // Told as the design rules tell their limits, to four places of the
-  // user's unit, rounded down (to the number writer's last place where four
-  // do not tell it), and told only where proven: the value told builds, one
-  // last place above it does not.
-  const auto proven = [&](double lo, int places) -> std::string {
+  // user's unit, or to the number writer's last place where four do not
+  // part the limit from the radius refused, and told only where proven: the
+  // value told builds, one last place above it does not. The bracket
+  // (lo builds, hi does not or is the radius refused) is narrower than a
+  // place: the largest value told below hi, or the one below it, is the
+  // limit.
+  const double typed = refused * per_mm;
+  const double whole = std::max(1.0, std::floor(std::log10(std::max(typed, 1.0))) + 1);
+  const int last_place = std::min(10, 15 - static_cast<int>(whole));
+  const auto proven = [&](double lo, double hi, int places) -> std::string {
     const double scale = std::pow(10.0, places);
-    const double user = std::floor(lo * per_mm * scale + 1e-6) / scale;
-    double shown = 0;
-    const std::string text = length_at_most(user / per_mm, &shown);
-    if (shown > std::max(reach, 0.0) && shown < refused && builds(shown, true) &&
-        !builds((user + 1 / scale) / per_mm, true))
-      return text;
+    const double below_hi = std::ceil(hi * per_mm * scale - 1e-6) - 1;
+    const double least_told = std::floor(lo * per_mm * scale - 1e-6);
+    for (double n = below_hi; n >= least_told && n > below_hi - 3; --n) {
+      const double user = n / scale, above = (n + 1) / scale;
+      if (places < last_place && !(above < typed)) return {};
+      double shown = 0;
+      const std::string text = length_at_most(user / per_mm, &shown);
+      if (!(shown > std::max(reach, 0.0) && shown < refused)) continue;
+      if (!builds(shown, true)) continue;
+      return builds(above / per_mm, true) ? std::string() : text;
+    }
     return {};
   };
   // The radii that build need not lie below one limit (a bend refused by
@@ -59,13 +70,14 @@ std::string largest_radius_built(double refused, double reach, const std::functi
     while (i >= 0 && !builds(scanned(i), swept)) --i;
     if (i < 0) return {};
     double lo = scanned(i), hi = scanned(i + 1);
-    for (const auto& [tolerance, places] : {std::pair{1e-6 / per_mm, 4}, std::pair{1e-12 * refused, 10}}) {
+    for (const auto& [tolerance, places] :
+         {std::pair{1e-6 / per_mm, 4}, std::pair{std::pow(10.0, -last_place - 2) / per_mm, last_place}}) {
       for (int k = 0; k < 64 && hi - lo > tolerance; ++k) {
         const double mid = lo + (hi - lo) / 2;
         if (mid <= lo || mid >= hi) break;
         (builds(mid, swept) ? lo : hi) = mid;
       }
-      if (std::string text = proven(lo, places); !text.empty()) return text;
+      if (std::string text = proven(lo, hi, places); !text.empty()) return text;
     }
   }
   return {};

@@ -29,7 +29,8 @@ class RulesOffForAWhile {
 };
 
 // The largest radius (mm) below refused, written as typed (to four places
-// of the user's unit, else the number writer's last place), at which
+// of the user's unit where one fourth place above it is still below
+// refused, else to the number writer's last place), at which
 // builds(r, true) holds while one last place above it does not; "" where
 // none wider than reach (the section's reach toward the bends it changes)
 // is found and so proven. builds(r, swept) is the whole check of a build at

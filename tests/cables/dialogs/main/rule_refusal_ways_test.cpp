@@ -354,6 +354,44 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
   step("(kro-set-check-design-rules t :user t)");
 }
 
+// A radius refused a little above the limit, or well above it, names the
+// limit all the same: to four places where they part it from the radius
+// typed, else to the writer's last place; it builds typed as printed, and
+// one last printed place above it is refused.
+TEST_F(RuleRefusalWays, ARadiusTypedJustAboveTheLimitNamesIt) {
+  struct Case {
+    bool flat;
+    const char *radius, *limit, *above;
+  };
+  const Case cases[] = {
+      {false, "36", "35", "35.0001"},
+      {false, "35.0000006", "35.0000005", "35.0000005001"},
+      {false, "37", "35", "35.0001"},
+      {false, "55", "35.0000005", "35.0000005001"},
+      {true, "13", "12.5", "12.5001"},
+      {true, "12.51", "12.5", "12.5001"},
+      {true, "12.5000006", "12.5000005", "12.5000005001"},
+      {true, "20", "12.5", "12.5001"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.flat ? "flat" : "round") + " at " + c.radius);
+    step(c.flat ? "(kro-set-default-shape \"Flat\" 0)" : "(kro-set-default-shape \"Round\" 1)");
+    runtime().reset();
+    root_current();
+    runtime().feed("rigid_cable \"/j" + std::to_string(n++) + "\"" +
+                   (c.flat ? " :shape_rot 90 0,0,0 100,0,0 100,40,0 200,40,0" : " 0,0,0 100,0,0 100,100,0 200,100,0"));
+    const std::string refusal = typed(std::string(":bend_rad ") + c.radius);
+    const std::string limit = named_limit(refusal);
+    EXPECT_EQ(limit, c.limit) << refusal;
+    if (limit.empty()) continue;
+    EXPECT_FALSE(dialog_builds(c.above));
+    EXPECT_TRUE(dialog_builds(limit)) << refusal;
+  }
+  runtime().reset();
+  step("(kro-set-default-shape \"Round\" 1)");
+}
+
 // A radius the design rules refuse leaves the cable as it was: Build names
 // the cause and the limit it named before, and the limit builds (in mm and
 // in inches).
