@@ -348,6 +348,7 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
       // The last named: the whole path's.
       std::string limit;
       for (std::sregex_iterator m(words.begin(), words.end(), bends), end; m != end; ++m) limit = (*m)[1].str();
+      EXPECT_TRUE(!two_corners || !limit.empty()) << "no limit named: " << words;
       if (limit.empty()) continue;
       ++limits;
       EXPECT_TRUE(builds(limit, nullptr)) << "the limit named does not build: " << words;
