@@ -155,6 +155,26 @@ void chain_beyond(const LaidPath& path, long long bend, long long step, double r
   }
 }
 
+// With every bend at radius (mm), the largest radius at which each straight
+// segment of the path but the two at point n keeps room for the bends at
+// both its ends and the straight the rules leave (HUGE_VAL where none is
+// short of it); segments not known to be straight, or beside a corner whose
+// turn is not known, are left to the lay of the whole path.
+double every_segments_radius(const LaidPath& path, long long n, double radius, const BendSetting& setting) {
+  double most = HUGE_VAL;
+  const auto takes = [&](long long k) -> std::optional<double> {
+    return turns_back(path, k) ? 0.0 : bend_room(path, k);
+  };
+  for (long long from = 1; from + 1 <= static_cast<long long>(path.size()); ++from) {
+    if (from == n - 1 || from == n) continue;
+    const std::optional<double> length = straight_length(path, from), a = takes(from), b = takes(from + 1);
+    if (!length || !a || !b || !(*a + *b > 0)) continue;
+    const double room = room_for_bends(*length, least_straight_beside(path, from, setting.callers_wire));
+    most = std::min(most, room * radius / (*a + *b));
+  }
+  return most;
+}
+
 // What the straight segments at point n need for the bend of radius there
 // and the bends at their other ends; nothing where that is not known (a
 // curve beside it, the rows not known) or no segment is short by it.
@@ -215,6 +235,11 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
       chain_beyond(*path, n + 1, +1, radius, setting.one_radius, setting.callers_wire, need);
   std::sort(need.short_segments.begin(), need.short_segments.end(),
             [](const ShortSegment& a, const ShortSegment& b) { return a.from < b.from; });
+  // With one radius for every bend, the radius named is one every bend of
+  // the path fits at: each straight segment's own limit, measured as the
+  // corner's own is, keeps it (the corner refused stays the one named).
+  if (setting.one_radius)
+    need.radius_fits = std::min(need.radius_fits, every_segments_radius(*path, n, radius, setting));
   return need;
 }
 
@@ -311,7 +336,19 @@ bool segments_hold(long long point, double radius, const SegmentsNeed& need, con
     if (!length || !a || !b) return false;
     if (!leaves_enough(*length, *a + *b, least_straight_beside(tried, from, setting.callers_wire))) return false;
   }
-  return bend_fits(path, point, radius, setting.one_radius);
+  if (!bend_fits(path, point, radius, setting.one_radius)) return false;
+  if (!setting.one_radius) return true;
+  // With one radius every other bend changes too: each known to be between
+  // straight segments keeps room on them and its fillet makes it.
+  for (long long from = 1; from < n; ++from) {
+    if (std::find(froms.begin(), froms.end(), from) != froms.end()) continue;
+    const std::optional<double> length = straight_length(tried, from), a = takes(from), b = takes(from + 1);
+    if (!length || !a || !b || !(*a + *b > 0)) continue;
+    if (!leaves_enough(*length, *a + *b, least_straight_beside(tried, from, setting.callers_wire))) return false;
+  }
+  for (long long k = 2; k < n; ++k)
+    if (k != point && takes(k).value_or(0) > 0 && !bend_fits(tried, k, radius, false)) return false;
+  return true;
 }
 
 // The radius written as text (shown: its value, mm) moved by step places of

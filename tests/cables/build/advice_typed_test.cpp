@@ -105,6 +105,10 @@ TEST_F(AdviceTyped, PointRadiusAdviceTypedInThePointEditorBuilds) {
        "make the radius of point 3 (in the point editor) larger than 2.5"},
       {"bare", true, "rigid_cable \"/e9\" :bend_rad 0.8 0,0,0 4,0,0 4,4,0 8,4,0", "8",
        "the radius of point 3 (in the point editor) at most"},
+      // Among bends of the cable's radius, the point's own limit is its own.
+      {"round", false,
+       "rigid_cable \"/ea\" :check_rules :off :bend_rad 10 0,0,0 200,0,0 200,150,0 400,150,0 400,190,0 600,190,0",
+       "200", "the radius of point 3 (in the point editor) at most 140.0001"},
   };
   step(test::kSiteShapes);
   auto edit_point = [&](long long point, const std::string& radius) {

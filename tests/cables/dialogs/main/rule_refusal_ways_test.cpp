@@ -275,11 +275,14 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
   // The bend's words' limit, not the rules' field's (told to their own places).
   static const std::regex bends("the bend radius at most ([0-9.]+)");
   int n = 0, limits = 0;
-  // Last, a corner whose legs, typed, are as long within a hair (105 and
-  // 105.00000005): the fillet takes the longer whole.
-  for (int k = 0; k < 9; ++k) {
-    const bool last = k == 8;
-    const bool spatial = k % 2 == 1, flat = k % 4 == 2, inches = k % 3 == 1, rules = k % 4 == 3, square = k < 4;
+  // Then a corner whose legs, typed, are as long within a hair (105 and
+  // 105.00000005): the fillet takes the longer whole. Last, two corners
+  // refused at one radius, each at a limit of its own, the rules off and on:
+  // the limit named is the whole path's.
+  for (int k = 0; k < 11; ++k) {
+    const bool last = k >= 8, two_corners = k >= 9;
+    const bool spatial = k % 2 == 1 && !last, flat = k % 4 == 2 && !last, inches = k % 3 == 1 && !last,
+               rules = k == 10 || (k % 4 == 3 && !last), square = k < 4;
     const double per = inches ? 25.4 : 1.0;
     std::vector<gp_XYZ> points{gp_XYZ(0, 0, 0)};
     double heading = 0, climb = 0;
@@ -289,6 +292,9 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
       if (spatial) climb = between(-0.6, 0.6);
     }
     if (last) points = {gp_XYZ(0, 0, 0), gp_XYZ(105, 0, 0), gp_XYZ(130.817144, 101.776594, 0)};
+    if (two_corners)
+      points = {gp_XYZ(0, 0, 0),     gp_XYZ(200, 0, 0),   gp_XYZ(200, 150, 0),
+                gp_XYZ(400, 150, 0), gp_XYZ(400, 190, 0), gp_XYZ(600, 190, 0)};
     std::string typed_points, rows = "(";
     for (const gp_XYZ& p : points) {
       char text[160];
@@ -338,10 +344,11 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
          {std::pair<const char*, Door>{"the dialog", dialog}, {"a caller's build", caller}}) {
       SCOPED_TRACE(door);
       std::string words;
-      if (builds(inches ? "12" : "300", &words)) continue;
+      if (builds(two_corners ? "100" : inches ? "12" : "300", &words)) continue;
       // The last named: the whole path's.
       std::string limit;
       for (std::sregex_iterator m(words.begin(), words.end(), bends), end; m != end; ++m) limit = (*m)[1].str();
+      EXPECT_TRUE(!two_corners || !limit.empty()) << "no limit named: " << words;
       if (limit.empty()) continue;
       ++limits;
       EXPECT_TRUE(builds(limit, nullptr)) << "the limit named does not build: " << words;
