@@ -88,6 +88,7 @@ constexpr const char* kHelpers = R"LISP(
 )LISP";
 
 struct Boundary;
+struct CurvedPath;
 
 class LimitAdvice : public test::SampleCatalogs {
  protected:
@@ -113,6 +114,9 @@ class LimitAdvice : public test::SampleCatalogs {
     return text;
   }
   void expect_boundaries_named(const char* unit, const std::vector<Boundary>& cases);
+  // Whether the caller's build along PATH at RADIUS under NAME builds with
+  // nothing told.
+  static bool built_along(const std::string& name, const CurvedPath& path, const std::string& radius);
 };
 
 struct Advice {
@@ -591,6 +595,24 @@ struct CurvedPath {
   double angle = 0;
 };
 
+bool LimitAdvice::built_along(const std::string& name, const CurvedPath& path, const std::string& radius) {
+  char angle[32];
+  std::snprintf(angle, sizeof angle, "%.17g", path.angle);
+  host::message_log().clear();
+  const bool built = run("(build-along " + name + " '" + path.rows + " " + radius + " \"" + path.uid + "\" " +
+                         std::to_string(path.size_row) + " " + angle + ")") != "NIL";
+  return built && told().empty();
+}
+
+// One last printed place above LIMIT, at the places it is printed to.
+std::string place_beyond(const std::string& limit) {
+  const std::size_t dot = limit.find('.');
+  const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
+  char beyond[64];
+  std::snprintf(beyond, sizeof beyond, "%.*f", places, std::stod(limit) + std::pow(10.0, -places));
+  return beyond;
+}
+
 std::string xyz(const gp_XYZ& p) {
   char text[128];
   std::snprintf(text, sizeof text, "(%.17g %.17g %.17g)", p.X(), p.Y(), p.Z());
@@ -722,14 +744,9 @@ TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
   int n = 0, limits = 0;
   for (const CurvedPath& path : paths) {
     SCOPED_TRACE(path.what + ": " + path.rows);
-    char angle[32];
-    std::snprintf(angle, sizeof angle, "%.17g", path.angle);
     auto build = [&](const std::string& radius) {
       const std::string name = "\"/curved" + std::to_string(n++) + "\"";
-      host::message_log().clear();
-      const bool built = run("(build-along " + name + " '" + path.rows + " " + radius + " \"" + path.uid + "\" " +
-                             std::to_string(path.size_row) + " " + angle + ")") != "NIL";
-      return std::pair{name, built && told().empty()};
+      return std::pair{name, built_along(name, path, radius)};
     };
     const auto [name, built] = build("8");
     ASSERT_TRUE(built) << told();
@@ -764,10 +781,7 @@ TEST_F(LimitAdvice, ARadiusLimitBesideACurveBuildsAsPrintedThroughBothDoors) {
       EXPECT_TRUE(std::regex_search(other, again, named) && again[0] == m[0])
           << "typed " << larger << ": " << other << " after 300: " << refusal;
     }
-    const std::size_t dot = limit.find('.');
-    const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
-    char beyond[64];
-    std::snprintf(beyond, sizeof beyond, "%.*f", places, std::stod(limit) + std::pow(10.0, -places));
+    const std::string beyond = place_beyond(limit);
     host::message_log().clear();
     runtime().feed(":bend_rad " + limit + " :build_cbl");
     EXPECT_EQ(told(), "") << "the dialog refused " << limit << " after: " << refusal;
@@ -917,10 +931,7 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
     for (const std::string& limit : limits) {
       SCOPED_TRACE("at most " + limit);
       EXPECT_GT(std::stod(limit), c.least);
-      const std::size_t dot = limit.find('.');
-      const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
-      char beyond[64];
-      std::snprintf(beyond, sizeof beyond, "%.*f", places, std::stod(limit) + std::pow(10.0, -places));
+      const std::string beyond = place_beyond(limit);
       ASSERT_TRUE(open());
       host::message_log().clear();
       runtime().feed(std::string(":bend_rad ") + beyond);
@@ -943,14 +954,9 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
   const std::regex any("radius (of )?(at most|smaller, such as) ([0-9.]+)");
   for (const CurvedPath& path : random_spline_paths(9)) {
     SCOPED_TRACE(path.what + ": " + path.rows);
-    char angle[32];
-    std::snprintf(angle, sizeof angle, "%.17g", path.angle);
     auto build = [&](const std::string& radius) {
       const std::string name = "\"/spline" + std::to_string(n++) + "\"";
-      host::message_log().clear();
-      const bool built = run("(build-along " + name + " '" + path.rows + " " + radius + " \"" + path.uid + "\" " +
-                             std::to_string(path.size_row) + " " + angle + ")") != "NIL";
-      return std::pair{name, built && told().empty()};
+      return std::pair{name, built_along(name, path, radius)};
     };
     const auto [name, built] = build("8");
     if (!built) continue;
@@ -974,10 +980,7 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
     runtime().feed(":bend_rad " + limit + " :build_cbl");
     EXPECT_EQ(told(), "") << limit << " after: " << refusal;
     if (m[2] == "at most") {
-      const std::size_t dot = limit.find('.');
-      const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
-      char beyond[64];
-      std::snprintf(beyond, sizeof beyond, "%.*f", places, std::stod(limit) + std::pow(10.0, -places));
+      const std::string beyond = place_beyond(limit);
       host::message_log().clear();
       runtime().feed(std::string(":bend_rad ") + beyond);
       EXPECT_NE(told(), "") << beyond << " past " << limit;
@@ -1041,10 +1044,7 @@ TEST_F(LimitAdvice, TheImportsAcceptNamesALimitOnlyWhereTheWholePathBuildsAtIt) 
     EXPECT_EQ(told(), "") << limit;
     EXPECT_GT(number("(built-volume " + name + ")"), 0);
     if (m[1] == "at most") {
-      const std::size_t dot = limit.find('.');
-      const int places = dot == std::string::npos ? 0 : static_cast<int>(limit.size() - dot - 1);
-      char beyond[64];
-      std::snprintf(beyond, sizeof beyond, "%.*f", places, std::stod(limit) + std::pow(10.0, -places));
+      const std::string beyond = place_beyond(limit);
       host::message_log().clear();
       runtime().feed(std::string(":bend_rad ") + beyond);
       EXPECT_NE(told(), "") << beyond << " past " << limit;

@@ -151,6 +151,15 @@ class StoredPath : public test::SampleCatalogs {
   void SetUp() override { load((std::string(test::kStoredRecordHelpers) + kHelpers + test::kSiteShapes).c_str()); }
   void TearDown() override { runtime().reset(); }
   static void open_changed(const PathDamage& d, int n);
+  // A new cable NAME typed at SITE in mm along PATH at radius 20, its
+  // dialog left running.
+  void start_at(const test::CableSite& site, const std::string& name, const std::string& path) {
+    runtime().reset();
+    step("(host-set-user-units :length :mm)");
+    step(site.use);
+    root_current();
+    runtime().feed("rigid_cable " + q(name) + " :bend_rad 20 " + path);
+  }
   // Each line of text as a person follows a way out: a Lisp form in
   // parentheses is a click or a caller's step, any other line is typed.
   void follow_lines(std::string text) {
@@ -871,11 +880,7 @@ TEST_F(StoredPath, AnAdviceFollowedKeepsEveryValueItDoesNotName) {
     const test::CableSite& site = test::cable_site(c.site);
     SCOPED_TRACE(std::string(c.what) + " at the " + c.site + " site" + (c.inches ? " in inches" : ""));
     const std::string name = "/k" + std::to_string(n++);
-    runtime().reset();
-    step("(host-set-user-units :length :mm)");
-    step(site.use);
-    root_current();
-    runtime().feed("rigid_cable " + q(name) + " :bend_rad 20 " + c.path);
+    start_at(site, name, c.path);
     if (c.multi) {
       runtime().feed(":cable_points :enable-multi-rad");
       std::istringstream radii(c.radii);
@@ -1091,11 +1096,7 @@ TEST_F(StoredPath, EachMoveOfPointsIsTypedAsWordedAndBuilds) {
     const test::CableSite& site = test::cable_site(c.site);
     SCOPED_TRACE(std::string(c.damage) + " at the " + c.site + " site" + (c.inches ? " in inches" : ""));
     const std::string name = "/mv" + std::to_string(n++);
-    runtime().reset();
-    step("(host-set-user-units :length :mm)");
-    step(site.use);
-    root_current();
-    runtime().feed("rigid_cable " + q(name) + " :bend_rad 20 " + c.path);
+    start_at(site, name, c.path);
     runtime().feed("complete");
     ASSERT_FALSE(running()) << (errors().empty() ? "" : errors().back());
     step(with_name(c.damage, name));
