@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cables/build/profile.h"
+#include "cables/model/bend_radius_rule.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/size_limits.h"
@@ -82,6 +83,36 @@ bool one_bend_radius() { return !frame::truthy(get_cable_var(kw("MULTI-BEND")));
 
 BendSetting bend_setting(const LaidPath* path, long long point, bool callers_wire) {
   return {reach_at_bend(path, point), path, one_bend_radius(), callers_wire};
+}
+
+// Whether a radius (mm) keeps the one rule of a radius and the shape's bend
+// table, whatever the path.
+bool radius_value_taken(double radius) {
+  lisp::Ref r(lisp::real(radius));
+  if (bend_radius_fault(r) != RadiusFault::none) return false;
+  LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
+  lisp::Result valid = lisp::call_checked(ksym("KRO-VALID-TABLE-VALUE"), {table, kw("BEND_RAD"), r});
+  return valid.ok && !valid.values.empty() && lisp::eq(valid.values.front().get(), kw("OK"));
+}
+
+// Whether the field that sets the bend at the point takes radius (mm): the
+// bend radius field with one radius, else the point editor's radius of that
+// point; each applies the one rule of a radius, the shape's bend table and
+// the design rules on the path with that radius. A caller's build
+// (callers_wire) takes any radius the one rule of a radius keeps.
+bool radius_taken(long long point, double radius, bool one_radius, bool callers_wire) {
+  if (callers_wire) {
+    lisp::Ref r(lisp::real(radius));
+    return bend_radius_fault(r) == RadiusFault::none;
+  }
+  if (!radius_value_taken(radius)) return false;
+  lisp::Ref r(lisp::real(radius));
+  lisp::Result rules =
+      one_radius
+          ? lisp::call_checked(ksym("KRO-CHECK-FOR-VIOLATION"), {lisp::nil(), kw("BEND-RAD"), r})
+          : lisp::call_checked(ksym("KRO-CHECK-FOR-VIOLATION"), {kcall("GET-CABLE-POINT", {lisp::integer(point)}),
+                                                                 kw("INDEX"), lisp::integer(point), kw("BEND-RAD"), r});
+  return rules.ok && !rules.values.empty() && lisp::eq(rules.values.front().get(), kw("OK"));
 }
 
 }  // namespace cables

@@ -64,4 +64,14 @@ class RulesNotApplied {
   RulesNotApplied& operator=(const RulesNotApplied&) = delete;
 };
 
+// Whether a radius (mm) keeps the one rule of a radius and the shape's bend
+// table, whatever the path.
+bool radius_value_taken(double radius);
+// Whether the field that sets the bend at the point takes radius (mm): the
+// bend radius field with one radius, else the point editor's radius of that
+// point; each applies the one rule of a radius, the shape's bend table and
+// the design rules on the path with that radius. A caller's build
+// (callers_wire) takes any radius the one rule of a radius keeps.
+bool radius_taken(long long point, double radius, bool one_radius, bool callers_wire);
+
 }  // namespace cables

@@ -18,8 +18,6 @@
 #include <vector>
 
 #include "cables/build/profile.h"
-#include "cables/build/sweep_trial.h"
-#include "cables/model/bend_radius_rule.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/design_rules.h"
 #include "cables/model/package.h"
@@ -29,7 +27,6 @@
 #include "cables/preview/path_bends.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/lisp.h"
-#include "host/plugin/model_trial.h"
 #include "host/plugin/numbers.h"
 
 namespace cables {
@@ -67,36 +64,6 @@ bool leaves_enough(double length, double takes, double straight) {
   if (takes - length > host::kPathFitTolerance) return false;
   const double left = length - takes;
   return !(straight > 0) || !(left < straight) || host::numbers_equal(left, straight);
-}
-
-// Whether a radius (mm) keeps the one rule of a radius and the shape's bend
-// table, whatever the path.
-bool radius_value_taken(double radius) {
-  lisp::Ref r(lisp::real(radius));
-  if (bend_radius_fault(r) != RadiusFault::none) return false;
-  LAOBJ* table = kcall("GENERATE-BEND-LTABNAME", {get_cable_var(kw("SHAPE-UID"))});
-  lisp::Result valid = lisp::call_checked(ksym("KRO-VALID-TABLE-VALUE"), {table, kw("BEND_RAD"), r});
-  return valid.ok && !valid.values.empty() && lisp::eq(valid.values.front().get(), kw("OK"));
-}
-
-// Whether the field that sets the bend at the point takes radius (mm): the
-// bend radius field with one radius, else the point editor's radius of that
-// point; each applies the one rule of a radius, the shape's bend table and
-// the design rules on the path with that radius. A caller's build
-// (callers_wire) takes any radius the one rule of a radius keeps.
-bool radius_taken(long long point, double radius, bool one_radius, bool callers_wire) {
-  if (callers_wire) {
-    lisp::Ref r(lisp::real(radius));
-    return bend_radius_fault(r) == RadiusFault::none;
-  }
-  if (!radius_value_taken(radius)) return false;
-  lisp::Ref r(lisp::real(radius));
-  lisp::Result rules =
-      one_radius
-          ? lisp::call_checked(ksym("KRO-CHECK-FOR-VIOLATION"), {lisp::nil(), kw("BEND-RAD"), r})
-          : lisp::call_checked(ksym("KRO-CHECK-FOR-VIOLATION"), {kcall("GET-CABLE-POINT", {lisp::integer(point)}),
-                                                                 kw("INDEX"), lisp::integer(point), kw("BEND-RAD"), r});
-  return rules.ok && !rules.values.empty() && lisp::eq(rules.values.front().get(), kw("OK"));
 }
 
 // What sets the bend at the point: the cable's one bend radius, or with a
@@ -390,101 +357,6 @@ std::string smaller_radius_option(long long point, const SegmentsNeed& need, dou
   return radius_words(point, setting) + " at most " + text;
 }
 
-// While a path is laid at one radius to try it, the bends it refuses name
-// only their own corners' limits.
-int g_laying_whole = 0;
-
-// The path as the points table holds it, every bend at radius (mm), laid on
-// a scratch copy of the model as a build lays it: the first corner (1-based)
-// whose bend is refused, and why; {0, {}} where every bend is made; -1 where
-// the path cannot be laid so (or its rows are not the path's, count points).
-// With swept given, where every bend is made the section is swept along the
-// path so laid as the build sweeps it: *swept says whether it makes the solid.
-// Without why_asked, the refusal says only where (a corner refused beside a
-// curve is not searched for the radii that would fit it).
-std::pair<long long, host::FilletRefusal> first_refused_along(double radius, long long count, bool* swept = nullptr,
-                                                              bool why_asked = true) {
-  std::pair<long long, host::FilletRefusal> out{-1, {}};
-  std::optional<host::FitsUnsought> unsought;
-  if (!why_asked) unsought.emplace();
-  if (swept) *swept = false;
-  ++g_laying_whole;
-  lisp::Ref kept(get_cable_var(kw("BEND_RAD")));
-  try {
-    set_cable_var(kw("BEND_RAD"), lisp::real(radius));
-    host::on_scratch_model([&] {
-      lisp::Ref rows(kcall("CREATE-POINTS-RAD-LIST"));
-      if (static_cast<long long>(lisp::to_vector(rows).size()) != count) return;
-      lisp::Ref shape(
-          lisp::list({kw("UID"), get_cable_var(kw("SHAPE-UID")), kw("ANGLE"), get_cable_var(kw("SHAPE_ROT")),
-                      kw("PARAMS"), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))}));
-      // The same trial asked again is answered as it was: under a key of
-      // everything it reads (the rows, the section, its catalog).
-      std::optional<LaidKey> key = laid_key(rows, shape);
-      if (key)
-        if (std::optional<LaidAnswer> answer = kept_laid_answer(*key, swept != nullptr)) {
-          out = {answer->first, answer->why};
-          if (swept) *swept = answer->swept.value_or(false);
-          return;
-        }
-      LaidAnswer found;
-      auto keep = [&] {
-        if (!key) return;
-        found.first = out.first;
-        found.why = out.second;
-        keep_laid_answer(*key, found);
-      };
-      QuietBends quiet;
-      FillApart apart;
-      lisp::Ref wire(kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), rows}));
-      if (lisp::is_nil(wire)) {
-        keep();
-        return;
-      }
-      out.first = 0;
-      for (long long k = 2; k < count; ++k)
-        if (std::optional<host::FilletRefusal> why = refused_bend(wire, k)) {
-          out = {k, *why};
-          keep();
-          return;
-        }
-      if (swept) {
-        // The sweep finds the path's start on the preview it names: the
-        // wire laid here, for as long as it sweeps.
-        lisp::Ref named(get_kro_var(kw("WIRE-FEEDBACK")));
-        set_kro_var(kw("WIRE-FEEDBACK"), host_call("HOST-INQ-OBJ-PATHNAME", {wire}));
-        try {
-          *swept = sweep_builds(wire, shape);
-        } catch (...) {
-          set_kro_var(kw("WIRE-FEEDBACK"), named);
-          throw;
-        }
-        set_kro_var(kw("WIRE-FEEDBACK"), named);
-        found.swept = *swept;
-      }
-      keep();
-    });
-  } catch (...) {
-    set_cable_var(kw("BEND_RAD"), kept);
-    --g_laying_whole;
-    throw;
-  }
-  set_cable_var(kw("BEND_RAD"), kept);
-  --g_laying_whole;
-  return out;
-}
-
-// Whether the cable builds with every bend at radius (mm): everything a build
-// checks, the radius field's checks (the one rule of a radius, the bend
-// table, the design rules on the path with it; for a caller's build,
-// callers_wire, the one rule of a radius alone), every bend of the path laid
-// as the preview lays it, and the section swept along it.
-bool builds_whole(long long point, double radius, long long count, bool callers_wire) {
-  if (!(radius > 0) || !radius_taken(point, radius, true, callers_wire)) return false;
-  bool swept = false;
-  return first_refused_along(radius, count, &swept, false).first == 0 && swept;
-}
-
 // The radius found to fit (fits) as written for a person to type: the
 // writer keeps a hair's noise from moving a whole place; the radius found
 // is no noise: one its last place above it is written a place lower, so
@@ -509,31 +381,6 @@ double place_above(const std::string& text, double shown) {
   return (written + std::pow(10.0, -places)) * (written > 0 ? shown / written : 1.0);
 }
 
-// The largest radius below top (mm) at which the whole path builds, found
-// without assuming that the radii that build are one range: radii from the
-// least above the section's reach (low) up to top are tried, the highest
-// that builds is taken with the one tried above it, and the boundary between
-// them narrowed by halves, each radius tried by everything a build checks.
-// 0 where none of them builds.
-double highest_building(long long point, double low, double top, long long count, bool callers_wire) {
-  constexpr int kScan = 6, kNarrow = 8;
-  if (!(low > 0) || !(top > low)) return 0;
-  double lo = 0, hi = top;
-  for (int k = kScan - 1; k >= 0 && !(lo > 0); --k) {
-    const double r = low + (top - low) * k / kScan;
-    if (builds_whole(point, r, count, callers_wire))
-      lo = r;
-    else
-      hi = r;
-  }
-  if (!(lo > 0)) return 0;
-  for (int k = 0; k < kNarrow; ++k) {
-    const double mid = lo + (hi - lo) / 2;
-    (builds_whole(point, mid, count, callers_wire) ? lo : hi) = mid;
-  }
-  return lo;
-}
-
 // "the bend radius at most R" for the largest radius found to fit beside a
 // curve (a smaller one fits too), kept to what the design rules leave
 // straight beside it, where R is wider than the section and the radius field
@@ -554,7 +401,7 @@ std::string radius_at_most(long long point, double fits, const BendSetting& sett
   bool limit = !(above && fits == found);
   const double reach = reach_of_bends_changed(setting);
   bool taken = false;  // shown passed the radius field's checks
-  if (setting.one_radius && setting.path && g_laying_whole == 0 && shown > 0) {
+  if (setting.one_radius && setting.path && !laying_whole() && shown > 0) {
     const long long count = static_cast<long long>(setting.path->size());
     const double top = shown;
     bool made = false, swept = false;
@@ -726,7 +573,7 @@ bool smaller_bend_fits(long long point, double radius, const BendSetting& settin
   double smaller = radius / 2;
   if (setting.reach > 0) length_just_above(reach_of_bends_changed(setting), &smaller);
   if (!(smaller > 0 && smaller < radius && bend_fits(*setting.path, point, smaller, setting.one_radius))) return false;
-  if (!setting.one_radius || g_laying_whole != 0) return true;
+  if (!setting.one_radius || laying_whole()) return true;
   return first_refused_along(smaller, static_cast<long long>(setting.path->size()), nullptr, false).first == 0;
 }
 
@@ -930,41 +777,6 @@ std::string bend_refusal_text(long long point, const host::FilletRefusal& why, c
 
 std::string sharp_corner_text(long long point, const host::FilletRefusal& why, const BendSetting& setting) {
   return refused_bend_words(point, as_told(why, setting), setting, true);
-}
-
-bool rows_build(LAOBJ* rows) {
-  bool out = false;
-  ++g_laying_whole;
-  try {
-    host::on_scratch_model([&] {
-      QuietBends quiet;
-      FillApart apart;
-      lisp::Ref wire(kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), rows}));
-      if (lisp::is_nil(wire)) return;
-      const auto count = static_cast<long long>(lisp::length(rows));
-      for (long long k = 2; k < count; ++k)
-        if (refused_bend(wire, k)) return;
-      lisp::Ref shape(
-          lisp::list({kw("UID"), get_cable_var(kw("SHAPE-UID")), kw("ANGLE"), get_cable_var(kw("SHAPE_ROT")),
-                      kw("PARAMS"), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))}));
-      // The sweep finds the path's start on the preview it names: the wire
-      // laid here, for as long as it sweeps.
-      lisp::Ref named(get_kro_var(kw("WIRE-FEEDBACK")));
-      set_kro_var(kw("WIRE-FEEDBACK"), host_call("HOST-INQ-OBJ-PATHNAME", {wire}));
-      try {
-        out = sweep_builds(wire, shape);
-      } catch (...) {
-        set_kro_var(kw("WIRE-FEEDBACK"), named);
-        throw;
-      }
-      set_kro_var(kw("WIRE-FEEDBACK"), named);
-    });
-  } catch (...) {
-    --g_laying_whole;
-    throw;
-  }
-  --g_laying_whole;
-  return out;
 }
 
 }  // namespace cables

@@ -48,9 +48,4 @@ std::string too_tight_bend_advice(long long point, double radius, const BendSett
 // a length beyond the modeler's extent, a radius the field refuses).
 std::string wider_bend_advice(long long point, const BendSetting& setting, const std::string& give = {});
 
-// Whether the path of rows (a points-rad list, as CREATE-POINTS-RAD-LIST
-// gives it) is laid with every bend made and the section sweeps along it:
-// tried on a scratch copy of the model, nothing built or shown.
-bool rows_build(LAOBJ* rows);
-
 }  // namespace cables

@@ -12,8 +12,13 @@
 #include <deque>
 #include <utility>
 
+#include "cables/build/sweep_trial.h"
+#include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/preview/bend_setting.h"
+#include "cables/preview/path_bends.h"
 #include "host/plugin/logical_tables.h"
+#include "host/plugin/model_trial.h"
 
 namespace cables {
 namespace {
@@ -171,6 +176,158 @@ void keep_laid_answer(const LaidKey& key, const LaidAnswer& answer) {
   std::erase_if(kept(), [&](const Kept& k) { return same_key(k.key, key); });
   kept().push_back({key, answer});
   if (kept().size() > kKeptTrials) kept().pop_front();
+}
+
+namespace {
+
+// While a path is laid at one radius to try it, the bends it refuses name
+// only their own corners' limits.
+int g_laying_whole = 0;
+
+// The cable's section as the sweep takes it: (:uid :angle :params).
+LAOBJ* section_shape() {
+  return lisp::list({kw("UID"), get_cable_var(kw("SHAPE-UID")), kw("ANGLE"), get_cable_var(kw("SHAPE_ROT")),
+                     kw("PARAMS"), get_cable_var(kw("CURRENT-SHAPE-PARAMS"))});
+}
+
+// Whether the section sweeps along the wire laid on the scratch model. The
+// sweep finds the path's start on the preview it names: the wire laid here,
+// for as long as it sweeps.
+bool swept_along(LAOBJ* wire, LAOBJ* shape) {
+  lisp::Ref named(get_kro_var(kw("WIRE-FEEDBACK")));
+  set_kro_var(kw("WIRE-FEEDBACK"), host_call("HOST-INQ-OBJ-PATHNAME", {wire}));
+  bool out = false;
+  try {
+    out = sweep_builds(wire, shape);
+  } catch (...) {
+    set_kro_var(kw("WIRE-FEEDBACK"), named);
+    throw;
+  }
+  set_kro_var(kw("WIRE-FEEDBACK"), named);
+  return out;
+}
+
+}  // namespace
+
+bool laying_whole() { return g_laying_whole != 0; }
+
+std::pair<long long, host::FilletRefusal> first_refused_along(double radius, long long count, bool* swept,
+                                                              bool why_asked) {
+  std::pair<long long, host::FilletRefusal> out{-1, {}};
+  std::optional<host::FitsUnsought> unsought;
+  if (!why_asked) unsought.emplace();
+  if (swept) *swept = false;
+  ++g_laying_whole;
+  lisp::Ref kept(get_cable_var(kw("BEND_RAD")));
+  try {
+    set_cable_var(kw("BEND_RAD"), lisp::real(radius));
+    host::on_scratch_model([&] {
+      lisp::Ref rows(kcall("CREATE-POINTS-RAD-LIST"));
+      if (static_cast<long long>(lisp::to_vector(rows).size()) != count) return;
+      lisp::Ref shape(section_shape());
+      // The same trial asked again is answered as it was: under a key of
+      // everything it reads (the rows, the section, its catalog).
+      std::optional<LaidKey> key = laid_key(rows, shape);
+      if (key)
+        if (std::optional<LaidAnswer> answer = kept_laid_answer(*key, swept != nullptr)) {
+          out = {answer->first, answer->why};
+          if (swept) *swept = answer->swept.value_or(false);
+          return;
+        }
+      LaidAnswer found;
+      auto keep = [&] {
+        if (!key) return;
+        found.first = out.first;
+        found.why = out.second;
+        keep_laid_answer(*key, found);
+      };
+      QuietBends quiet;
+      FillApart apart;
+      lisp::Ref wire(kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), rows}));
+      if (lisp::is_nil(wire)) {
+        keep();
+        return;
+      }
+      out.first = 0;
+      for (long long k = 2; k < count; ++k)
+        if (std::optional<host::FilletRefusal> why = refused_bend(wire, k)) {
+          out = {k, *why};
+          keep();
+          return;
+        }
+      if (swept) {
+        *swept = swept_along(wire, shape);
+        found.swept = *swept;
+      }
+      keep();
+    });
+  } catch (...) {
+    set_cable_var(kw("BEND_RAD"), kept);
+    --g_laying_whole;
+    throw;
+  }
+  set_cable_var(kw("BEND_RAD"), kept);
+  --g_laying_whole;
+  return out;
+}
+
+bool rows_build(LAOBJ* rows) {
+  bool out = false;
+  ++g_laying_whole;
+  try {
+    host::on_scratch_model([&] {
+      QuietBends quiet;
+      FillApart apart;
+      lisp::Ref wire(kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), rows}));
+      if (lisp::is_nil(wire)) return;
+      const auto count = static_cast<long long>(lisp::length(rows));
+      for (long long k = 2; k < count; ++k)
+        if (refused_bend(wire, k)) return;
+      lisp::Ref shape(section_shape());
+      out = swept_along(wire, shape);
+    });
+  } catch (...) {
+    --g_laying_whole;
+    throw;
+  }
+  --g_laying_whole;
+  return out;
+}
+
+// Whether the cable builds with every bend at radius (mm): everything a build
+// checks, the radius field's checks (the one rule of a radius, the bend
+// table, the design rules on the path with it; for a caller's build,
+// callers_wire, the one rule of a radius alone), every bend of the path laid
+// as the preview lays it, and the section swept along it.
+bool builds_whole(long long point, double radius, long long count, bool callers_wire) {
+  if (!(radius > 0) || !radius_taken(point, radius, true, callers_wire)) return false;
+  bool swept = false;
+  return first_refused_along(radius, count, &swept, false).first == 0 && swept;
+}
+
+// The largest radius below top (mm) at which the whole path builds, found
+// without assuming that the radii that build are one range: radii from the
+// least above the section's reach (low) up to top are tried, the highest
+// that builds is taken with the one tried above it, and the boundary between
+// them narrowed by halves, each radius tried by everything a build checks.
+// 0 where none of them builds.
+double highest_building(long long point, double low, double top, long long count, bool callers_wire) {
+  constexpr int kScan = 6, kNarrow = 8;
+  if (!(low > 0) || !(top > low)) return 0;
+  double lo = 0, hi = top;
+  for (int k = kScan - 1; k >= 0 && !(lo > 0); --k) {
+    const double r = low + (top - low) * k / kScan;
+    if (builds_whole(point, r, count, callers_wire))
+      lo = r;
+    else
+      hi = r;
+  }
+  if (!(lo > 0)) return 0;
+  for (int k = 0; k < kNarrow; ++k) {
+    const double mid = lo + (hi - lo) / 2;
+    (builds_whole(point, mid, count, callers_wire) ? lo : hi) = mid;
+  }
+  return lo;
 }
 
 }  // namespace cables

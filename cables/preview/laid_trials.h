@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/plugin/fillet_refusal.h"
@@ -43,5 +44,41 @@ std::optional<LaidKey> laid_key(LAOBJ* rows, LAOBJ* shape);
 std::optional<LaidAnswer> kept_laid_answer(const LaidKey& key, bool sweep_asked);
 // Keeps the answer of a trial under key (the last few trials).
 void keep_laid_answer(const LaidKey& key, const LaidAnswer& answer);
+
+// Whether a path is being laid at one radius to try it: the bends it
+// refuses then name only their own corners' limits.
+bool laying_whole();
+
+// The path as the points table holds it, every bend at radius (mm), laid on
+// a scratch copy of the model as a build lays it: the first corner (1-based)
+// whose bend is refused, and why; {0, {}} where every bend is made; -1 where
+// the path cannot be laid so (or its rows are not the path's, count points).
+// With swept given, where every bend is made the section is swept along the
+// path so laid as the build sweeps it: *swept says whether it makes the solid.
+// Without why_asked, the refusal says only where (a corner refused beside a
+// curve is not searched for the radii that would fit it). The answer is
+// kept under the trial's key and given again for the same trial.
+std::pair<long long, host::FilletRefusal> first_refused_along(double radius, long long count, bool* swept = nullptr,
+                                                              bool why_asked = true);
+
+// Whether the cable builds with every bend at radius (mm): everything a build
+// checks, the radius field's checks (the one rule of a radius, the bend
+// table, the design rules on the path with it; for a caller's build,
+// callers_wire, the one rule of a radius alone), every bend of the path laid
+// as the preview lays it, and the section swept along it.
+bool builds_whole(long long point, double radius, long long count, bool callers_wire);
+
+// The largest radius below top (mm) at which the whole path builds, found
+// without assuming that the radii that build are one range: radii from the
+// least above the section's reach (low) up to top are tried, the highest
+// that builds is taken with the one tried above it, and the boundary between
+// them narrowed by halves, each radius tried by everything a build checks.
+// 0 where none of them builds.
+double highest_building(long long point, double low, double top, long long count, bool callers_wire);
+
+// Whether the path of rows (a points-rad list, as CREATE-POINTS-RAD-LIST
+// gives it) is laid with every bend made and the section sweeps along it:
+// tried on a scratch copy of the model, nothing built or shown.
+bool rows_build(LAOBJ* rows);
 
 }  // namespace cables

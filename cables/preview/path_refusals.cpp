@@ -13,6 +13,7 @@
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
 #include "cables/preview/bend_words.h"
+#include "cables/preview/laid_trials.h"
 #include "cables/preview/path_calls.h"
 #include "cables/preview/preview_messages.h"
 #include "host/plugin/geometry_limits.h"
