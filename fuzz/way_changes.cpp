@@ -284,6 +284,9 @@ StepTyped type_step(const std::string& typed) {
   const std::string part = part_name();
   const VarDecl* waiting = value_at_prompt(dialog, step);
   const lisp::Ref held = waiting ? lisp::Ref(dialog->get(waiting->name)) : lisp::Ref(lisp::nil());
+  // Whether the step is one of the dialog's endings, asked before it is
+  // typed: an ending that is taken leaves no dialog to ask.
+  const bool ending = dialog && ends(*dialog, step);
   const std::size_t from = host::message_log().entries().size();
   if (step[0] == '(') {
     lisp::Result r = lisp::eval_string(step, false);
@@ -293,7 +296,7 @@ StepTyped type_step(const std::string& typed) {
   }
   // An ending that ended its dialog was taken: an error then tells what
   // follows (a build due that cannot be made yet), not a refusal.
-  const bool ended = dialog && ends(*dialog, step) && !running(dialog);
+  const bool ended = ending && !running(dialog);
   // So is a value its field kept, the field's prompt left: an error then is
   // the dialog's word on what stands now (the preview of the path).
   const bool kept = waiting && kept_at_prompt(*dialog, *waiting, step, held);
