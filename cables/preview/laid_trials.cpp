@@ -207,6 +207,35 @@ bool swept_along(LAOBJ* wire, LAOBJ* shape) {
   return out;
 }
 
+// Counts a path laid at one radius to try it, for as long as it is laid.
+struct LayingWhole {
+  LayingWhole() { ++g_laying_whole; }
+  ~LayingWhole() { --g_laying_whole; }
+  LayingWhole(const LayingWhole&) = delete;
+  LayingWhole& operator=(const LayingWhole&) = delete;
+};
+
+// The rows (count points) laid on the scratch model as the preview lays
+// them: the first corner whose bend is refused, and why; 0 where every bend
+// is made; -1 where no path is laid. With sweep, where every bend is made,
+// whether the section of shape sweeps along the path so laid.
+LaidAnswer laid_rows(LAOBJ* rows, long long count, LAOBJ* shape, bool sweep) {
+  LaidAnswer laid;
+  QuietBends quiet;
+  FillApart apart;
+  lisp::Ref wire(kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), rows}));
+  if (lisp::is_nil(wire)) return laid;
+  laid.first = 0;
+  for (long long k = 2; k < count; ++k)
+    if (std::optional<host::FilletRefusal> why = refused_bend(wire, k)) {
+      laid.first = k;
+      laid.why = *why;
+      return laid;
+    }
+  if (sweep) laid.swept = swept_along(wire, shape);
+  return laid;
+}
+
 }  // namespace
 
 bool laying_whole() { return g_laying_whole != 0; }
@@ -217,7 +246,7 @@ std::pair<long long, host::FilletRefusal> first_refused_along(double radius, lon
   std::optional<host::FitsUnsought> unsought;
   if (!why_asked) unsought.emplace();
   if (swept) *swept = false;
-  ++g_laying_whole;
+  LayingWhole laying;
   lisp::Ref kept(get_cable_var(kw("BEND_RAD")));
   try {
     set_cable_var(kw("BEND_RAD"), lisp::real(radius));
@@ -228,69 +257,30 @@ std::pair<long long, host::FilletRefusal> first_refused_along(double radius, lon
       // The same trial asked again is answered as it was: under a key of
       // everything it reads (the rows, the section, its catalog).
       std::optional<LaidKey> key = laid_key(rows, shape);
-      if (key)
-        if (std::optional<LaidAnswer> answer = kept_laid_answer(*key, swept != nullptr)) {
-          out = {answer->first, answer->why};
-          if (swept) *swept = answer->swept.value_or(false);
-          return;
-        }
-      LaidAnswer found;
-      auto keep = [&] {
-        if (!key) return;
-        found.first = out.first;
-        found.why = out.second;
-        keep_laid_answer(*key, found);
-      };
-      QuietBends quiet;
-      FillApart apart;
-      lisp::Ref wire(kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), rows}));
-      if (lisp::is_nil(wire)) {
-        keep();
-        return;
+      std::optional<LaidAnswer> answer = key ? kept_laid_answer(*key, swept != nullptr) : std::nullopt;
+      if (!answer) {
+        answer = laid_rows(rows, count, shape, swept != nullptr);
+        if (key) keep_laid_answer(*key, *answer);
       }
-      out.first = 0;
-      for (long long k = 2; k < count; ++k)
-        if (std::optional<host::FilletRefusal> why = refused_bend(wire, k)) {
-          out = {k, *why};
-          keep();
-          return;
-        }
-      if (swept) {
-        *swept = swept_along(wire, shape);
-        found.swept = *swept;
-      }
-      keep();
+      out = {answer->first, answer->why};
+      if (swept) *swept = answer->swept.value_or(false);
     });
   } catch (...) {
     set_cable_var(kw("BEND_RAD"), kept);
-    --g_laying_whole;
     throw;
   }
   set_cable_var(kw("BEND_RAD"), kept);
-  --g_laying_whole;
   return out;
 }
 
 bool rows_build(LAOBJ* rows) {
+  LayingWhole laying;
   bool out = false;
-  ++g_laying_whole;
-  try {
-    host::on_scratch_model([&] {
-      QuietBends quiet;
-      FillApart apart;
-      lisp::Ref wire(kcall("TURN-CABLE-WIRE-FEEDBACK-ON", {kw("CHECK-POINTS"), rows}));
-      if (lisp::is_nil(wire)) return;
-      const auto count = static_cast<long long>(lisp::length(rows));
-      for (long long k = 2; k < count; ++k)
-        if (refused_bend(wire, k)) return;
-      lisp::Ref shape(section_shape());
-      out = swept_along(wire, shape);
-    });
-  } catch (...) {
-    --g_laying_whole;
-    throw;
-  }
-  --g_laying_whole;
+  host::on_scratch_model([&] {
+    lisp::Ref shape(section_shape());
+    const LaidAnswer laid = laid_rows(rows, static_cast<long long>(lisp::length(rows)), shape, true);
+    out = laid.first == 0 && laid.swept.value_or(false);
+  });
   return out;
 }
 
