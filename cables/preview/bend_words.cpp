@@ -34,6 +34,13 @@ namespace {
 
 using Why = host::FilletRefusal::Why;
 
+// What the bend at point k takes of each straight segment at it
+// (bend_room); none where the path turns back there: that corner is
+// refused on its own.
+std::optional<double> room_taken(const LaidPath& path, long long k) {
+  return turns_back(path, k) ? 0.0 : bend_room(path, k);
+}
+
 // The straight the design rules leave the segment from point `from` to
 // from + 1 of the path beside its bends: the minimum straight distance, and
 // on the path's first and last segments at least the room of the connector
@@ -129,9 +136,7 @@ void chain_beyond(const LaidPath& path, long long bend, long long step, double r
 // turn is not known, are left to the lay of the whole path.
 double every_segments_radius(const LaidPath& path, long long n, double radius, const BendSetting& setting) {
   double most = HUGE_VAL;
-  const auto takes = [&](long long k) -> std::optional<double> {
-    return turns_back(path, k) ? 0.0 : bend_room(path, k);
-  };
+  const auto takes = [&](long long k) { return room_taken(path, k); };
   for (long long from = 1; from + 1 <= static_cast<long long>(path.size()); ++from) {
     if (from == n - 1 || from == n) continue;
     const std::optional<double> length = straight_length(path, from), a = takes(from), b = takes(from + 1);
@@ -163,7 +168,7 @@ std::optional<SegmentsNeed> segments_need(long long n, const host::FilletRefusal
     std::optional<double> length = straight_length(*path, from);
     // A corner where the path turns back along itself is refused on its
     // own: it takes nothing of the segment here.
-    std::optional<double> other_takes = turns_back(*path, other) ? 0.0 : bend_room(*path, other);
+    std::optional<double> other_takes = room_taken(*path, other);
     if (!length || !other_takes) return std::nullopt;
     // What the design rules leave straight beside the bends (and a
     // connector at a path's end): a segment the bend fits but leaves too
@@ -284,11 +289,7 @@ bool segments_hold(long long point, double radius, const SegmentsNeed& need, con
   LaidPath tried = path;
   for (long long k = 2; k < n; ++k)
     if (setting.one_radius || k == point) tried[static_cast<std::size_t>(k - 1)].radius = radius;
-  // A corner where the path turns back is refused on its own: it takes
-  // nothing of the segment.
-  const auto takes = [&](long long k) -> std::optional<double> {
-    return turns_back(tried, k) ? 0.0 : bend_room(tried, k);
-  };
+  const auto takes = [&](long long k) { return room_taken(tried, k); };
   std::vector<long long> froms{point - 1, point};
   for (const ShortSegment& s : need.short_segments) froms.push_back(s.from);
   // A corner alone on its legs, no straight left beside it: its fillet
