@@ -6,6 +6,7 @@
 
 #include "host/plugin/dialog_run.h"
 #include "host/plugin/text.h"
+#include "host/plugin/way_on.h"
 
 namespace frame {
 
@@ -99,7 +100,7 @@ std::string kind_of(DialogRun& run, const VarDecl& v) {
 std::string switch_values(DialogRun& run, const VarDecl& v) {
   std::string taken;
   for (const char* typed : {":on", ":off"})
-    if (run.takes_typed(v.name, typed)) taken += (taken.empty() ? "" : " or ") + std::string(typed);
+    if (run.takes_typed(v.name, typed)) taken += (taken.empty() ? "" : " or ") + host::said(host::WayOn().type(typed));
   return taken;
 }
 
@@ -173,6 +174,20 @@ std::string missing_for_ok(DialogRun& run) {
   return {};
 }
 
+namespace {
+
+// An input and what it does, said as a way of one step ("cancel to end it
+// without its changes"). An input described, not spelled ("a point as
+// x,y,z"), is said alone.
+std::string said_way(const std::string& input, const std::string& purpose) {
+  const std::string words = purpose.empty() ? input : input + " " + purpose;
+  const bool spelled = input == "complete" || input == "cancel" || (input.size() > 1 && input[0] == ':');
+  if (!spelled) return words;
+  return host::said(host::WayOn().step(words, {input}));
+}
+
+}  // namespace
+
 host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
   return [ways = std::move(ways)](DialogRun& run, const TypedRefusal& t) -> std::string {
     const auto typed_not_taken = [&](const TypedRefusal& r) { return frame::typed_not_taken(r, ways.adds_points); };
@@ -192,7 +207,7 @@ host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
       std::string why = dialog + " does not offer " + title_of(*field) + " now";
       if (std::string because = ways.unoffered ? ways.unoffered(run, t.variable) : std::string(); !because.empty())
         why += ": " + because;
-      return typed_not_taken(t) + ": " + why + (input.empty() ? "" : "; type " + input + " " + purpose);
+      return typed_not_taken(t) + ": " + why + (input.empty() ? "" : "; type " + said_way(input, purpose));
     }
     std::string why;
     if (t.kind == Kind::option)
@@ -210,14 +225,15 @@ host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
       // an option takes it.
       if (t.kind == Kind::number && t.variable.empty())
         if (std::string option = numeric_option(run, t.typed); !option.empty())
-          return typed_not_taken(t) + ": " + why + "; type a value after its option, such as " + option + " " +
-                 named_part(t.typed) + (input.empty() ? "" : ", or " + input + " " + purpose);
+          return typed_not_taken(t) + ": " + why + "; type a value after its option, such as " +
+                 host::said(host::WayOn().type(option + " " + named_part(t.typed))) +
+                 (input.empty() ? "" : ", or " + said_way(input, purpose));
       // A pick at the options: its option, which then asks for the pick.
       if (t.kind == Kind::word && t.variable.empty() && text::lower(t.typed) == "pick")
         if (std::string option = pick_option(run, input); !option.empty()) {
           const VarDecl* v = run.decl().find(option.substr(1));
-          return typed_not_taken(t) + ": " + why + "; a pick goes after its option: type " + option +
-                 (option == input ? " " + purpose : " to pick " + title_of(*v));
+          return typed_not_taken(t) + ": " + why + "; a pick goes after its option: type " +
+                 said_way(option, option == input ? purpose : "to pick " + title_of(*v));
         }
       // At a field, its value is the first way on.
       const VarDecl* v = t.variable.empty() ? nullptr : run.decl().find(t.variable);
@@ -232,9 +248,9 @@ host::dialogs::TypedRefusalWords typed_refusal_words(WaysOn ways) {
       if (input.empty())
         way = "type " + value;
       else if (value.empty())
-        way = "type " + input + " " + purpose;
+        way = "type " + said_way(input, purpose);
       else
-        way = "type " + value + ", or " + input + " " + purpose;
+        way = "type " + value + ", or " + said_way(input, purpose);
     }
     return typed_not_taken(t) + ": " + why + "; " + way;
   };

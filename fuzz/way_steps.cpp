@@ -1,5 +1,6 @@
 #include "fuzz/way_steps.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace fuzz::session {
@@ -120,6 +121,21 @@ std::vector<std::vector<std::string>> ways_on(const std::string& text) {
   std::vector<std::vector<std::string>> chains;
   for (Way& w : ways_read(text)) chains.push_back(std::move(w.steps));
   return chains;
+}
+
+std::string words_misread(const std::vector<std::string>& inputs, const std::string& words) {
+  const std::vector<Way> read = ways_read("type " + words);
+  if (read.empty()) return {};
+  const std::vector<std::string>& steps = read.front().steps;
+  if (read.size() == 1 && steps.size() <= inputs.size() && std::equal(steps.begin(), steps.end(), inputs.begin()))
+    return {};
+  std::string text;
+  for (const Way& w : read) {
+    std::string chain;
+    for (const std::string& s : w.steps) chain += (chain.empty() ? "" : ", then ") + s;
+    text += (text.empty() ? "" : " or ") + chain;
+  }
+  return text;
 }
 
 }  // namespace fuzz::session

@@ -37,4 +37,9 @@ std::vector<Way> ways_read(const std::string& text);
 // Their steps alone.
 std::vector<std::vector<std::string>> ways_on(const std::string& text);
 
+// Whether a way held as steps (host::WayOn) is what its words say: read as
+// a person reads them after "type", they name its inputs, up to the first
+// the reader cannot spell. Empty where they do; else what they read as.
+std::string words_misread(const std::vector<std::string>& inputs, const std::string& words);
+
 }  // namespace fuzz::session

@@ -14,6 +14,7 @@
 #include "cables/model/point_text.h"
 #include "cables/preview/bend_words.h"
 #include "cables/preview/path_bends.h"
+#include "cables/preview/table_ways.h"
 #include "host/plugin/geometry_limits.h"
 
 namespace cables {
@@ -356,19 +357,28 @@ Point offset_as_typed(const Point& by) {
   return out;
 }
 
-std::string points_moved_text(const LaidPath& path, long long first, long long count, const Point& by) {
+host::WayStep points_moved(const LaidPath& path, long long first, long long count, const Point& by) {
   std::string text = "move";
+  std::vector<int> rows;
   for (long long k = first; k < first + count; ++k) {
     const Point& p = path[static_cast<std::size_t>(k - 1)].point;
     text += (k == first ? " point " : " and point ") + std::to_string(k) + " to " +
             point_as_typed(p[0] + by[0], p[1] + by[1], p[2] + by[2]);
+    rows.push_back(static_cast<int>(k));
   }
   // With cell editing on, the points table selects one row at a time: the
   // points go into their cells, which take each coordinate unchecked.
   if (count > 1 && truthy(kvalue("*KRO-ENABLE-CELL-EDITING*")))
-    return text + ": type each into its row's X, Y and Z cells of the points table";
-  return text + ": select " + (count > 1 ? "both" : "it") + " and type :call_edit_point :offset_vec " +
-         vector_as_typed(by[0], by[1], by[2]) + " :accept_it";
+    return {text + ": type each into its row's X, Y and Z cells of the points table", {}};
+  return rows_edited(text, rows, {":offset_vec " + vector_as_typed(by[0], by[1], by[2]), ":accept_it"});
+}
+
+std::string points_moved_text(const LaidPath& path, long long first, long long count, const Point& by) {
+  host::WayOn way;
+  way.step(points_moved(path, first, count, by));
+  std::vector<int> rows;
+  for (long long k = first; k < first + count; ++k) rows.push_back(static_cast<int>(k));
+  return host::said(way.changes_rows(rows));
 }
 
 double stretches_apart(const LaidPath& path, long long a, long long b) {
@@ -378,6 +388,24 @@ double stretches_apart(const LaidPath& path, long long a, long long b) {
 
 std::string turn_back_text(const LaidPath& path, long long point) {
   const std::string n = std::to_string(point), next = std::to_string(point + 1);
+  const int row = static_cast<int>(point);
+  std::vector<host::WayOn> ways;
+  const auto deleted = [&](int count) {
+    host::WayOn way;
+    way.step(rows_deleted(row, count))
+        .deletes_rows(count == 1 ? std::vector<int>{row} : std::vector<int>{row, row + 1});
+    ways.push_back(way);
+  };
+  const auto moved = [&](const Point& by) {
+    host::WayOn way;
+    way.step(points_moved(path, point + 1, 1, by)).changes_rows({row + 1});
+    ways.push_back(way);
+  };
+  const auto joined = [&] {
+    std::string text;
+    for (const host::WayOn& way : ways) text += (text.empty() ? "; " : ", or ") + host::said(way);
+    return text;
+  };
   // Back along the whole segment: deleting the point alone would leave the
   // point after it repeating the one before.
   if (point >= 2 && point < static_cast<long long>(path.size()) &&
@@ -386,25 +414,21 @@ std::string turn_back_text(const LaidPath& path, long long point) {
     // Both points go where that leaves bends that fit; the point after it
     // is moved to where the bends it changes fit. A way neither tried
     // step builds by is not offered at all.
-    std::string ways;
-    if (deletion_builds(path, point, 2)) ways = "delete points " + n + " and " + next;
-    if (std::optional<Point> by = moved_off(path, point))
-      ways += (ways.empty() ? "" : ", or ") + points_moved_text(path, point + 1, 1, *by);
+    if (deletion_builds(path, point, 2)) deleted(2);
+    if (std::optional<Point> by = moved_off(path, point)) moved(*by);
     return "turns back on itself at point " + n + " and comes back to point " + std::to_string(point - 1) +
-           " at point " + next + (ways.empty() ? "" : "; " + ways);
+           " at point " + next + joined();
   }
   // Back along part of the segment: the point goes where deleting it
   // leaves bends that fit, else, where the path goes on after the point
   // after it, both go where that does; the point after it is moved off the
   // segment as for a whole one. Where none builds, no way is named.
-  std::string ways;
   if (deletion_builds(path, point))
-    ways = "delete point " + n;
+    deleted(1);
   else if (point + 2 <= static_cast<long long>(path.size()) && deletion_builds(path, point, 2))
-    ways = "delete points " + n + " and " + next;
-  if (std::optional<Point> by = moved_off(path, point))
-    ways += (ways.empty() ? "" : ", or ") + points_moved_text(path, point + 1, 1, *by);
-  return "turns back on itself at point " + n + (ways.empty() ? "" : "; " + ways);
+    deleted(2);
+  if (std::optional<Point> by = moved_off(path, point)) moved(*by);
+  return "turns back on itself at point " + n + joined();
 }
 
 FillRows::FillRows(LaidPath path) : path_(std::move(path)) { fills().push_back(&path_); }

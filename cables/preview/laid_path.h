@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cables/preview/standing_path.h"
+#include "host/plugin/way_on.h"
 #include "host/plugin/wire_build.h"
 
 namespace cables {
@@ -90,6 +91,8 @@ host::wire::Point offset_as_typed(const host::wire::Point& by);
 // Each point named is where the editor puts it: its row plus the offset.
 // With cell editing on (the table then selects one row at a time) two
 // points are typed into their rows' cells instead.
+// The step alone, and the way said (its words, the rows it changes).
+host::WayStep points_moved(const LaidPath& path, long long first, long long count, const host::wire::Point& by);
 std::string points_moved_text(const LaidPath& path, long long first, long long count, const host::wire::Point& by);
 
 // The laid path of the preview fill under way (the innermost), while its

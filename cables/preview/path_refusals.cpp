@@ -16,6 +16,7 @@
 #include "cables/preview/laid_trials.h"
 #include "cables/preview/path_calls.h"
 #include "cables/preview/preview_messages.h"
+#include "cables/preview/table_ways.h"
 #include "host/plugin/geometry_limits.h"
 
 namespace cables {
@@ -193,13 +194,20 @@ std::string segment_made_a_line(long long row, LAOBJ* end_point, bool last, LAOB
   const bool own = frame::truthy(get_cable_var(kw("MULTI-BEND"))) && lisp::is_real(radius) &&
                    !(lisp::is_real(cables) && lisp::to_double(cables) == lisp::to_double(radius));
   const std::string typed = own ? length_as_typed(lisp::to_double(radius)) : std::string();
-  const std::string again = own ? ", then give " + point + " its radius " + typed +
-                                      " again: select it and type :call_edit_point :bend_edit_rad " + typed +
-                                      " :accept_it"
-                                : std::string();
-  if (last || row + 1 >= table_rows()) return "make that segment a line: delete " + point + ", then type " + at + again;
-  return "make that segment a line: delete " + point + ", then insert " + at +
-         " above the point that followed it, and accept the point editor if it opens on it" + again;
+  const int n = static_cast<int>(row + 1);
+  host::WayStep deleted = rows_deleted(n, 1);
+  deleted.words = "make that segment a line: " + deleted.words;
+  host::WayOn way;
+  way.step(std::move(deleted)).changes_rows({n});
+  if (last || row + 1 >= table_rows())
+    way.step("type " + at, {at});
+  else
+    way.step("insert " + at + " above the point that followed it, and accept the point editor if it opens on it",
+             {points_clicked({n}), at, "?RIGID_CABLE_EDIT_POINT :accept_it"});
+  if (own)
+    way.step(rows_edited("give " + point + " its radius " + typed + " again", {n},
+                         {":bend_edit_rad " + typed, ":accept_it"}));
+  return host::said(way);
 }
 
 // Why the last preview of the points table was refused for a row it could

@@ -39,8 +39,18 @@ void MessageLog::add(MessageKind kind, std::string text, std::string answer) {
     return;
   }
   if (kind == MessageKind::output) output_lines_.push_back(text);
-  entries_.push_back(Message{kind, std::move(text), std::move(answer)});
+  std::vector<WayOn> ways;
+  if (kind == MessageKind::error || kind == MessageKind::warning || kind == MessageKind::message ||
+      kind == MessageKind::output)
+    ways = take_ways_said_in(text);
+  entries_.push_back(Message{kind, std::move(text), std::move(answer), std::move(ways)});
   if (echo_) *echo_ << format_message(entries_.back()) << '\n' << std::flush;
+}
+
+void MessageLog::clear() {
+  entries_.clear();
+  clear_hide_output();
+  forget_ways_said();
 }
 
 void hold_last_error() { g_holding = true; }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/plugin/way_on.h"
+
 namespace host {
 
 enum class MessageKind { error, warning, message, output, prompt, status };
@@ -16,6 +18,8 @@ struct Message {
   MessageKind kind;
   std::string text;
   std::string answer;  // a warning question's answer (":yes"/":no"), else empty
+  // The ways on its text names, as their steps (host::said made their words).
+  std::vector<WayOn> ways;
 };
 
 class MessageLog {
@@ -33,10 +37,8 @@ class MessageLog {
   }
   // The texts of one kind, in order.
   std::vector<std::string> texts(MessageKind kind) const;
-  void clear() {
-    entries_.clear();
-    clear_hide_output();
-  }
+  // Also drops the ways said and not yet shown.
+  void clear();
   // Prints every new entry to out as it is added (null: silent).
   void set_echo(std::ostream* out) { echo_ = out; }
 
@@ -48,6 +50,13 @@ class MessageLog {
 };
 
 MessageLog& message_log();
+
+// The ways said (host::said) whose words the text holds, taken for the
+// message that shows it, in the order it names them; a way inside a longer
+// one's words is its part.
+std::vector<WayOn> take_ways_said_in(const std::string& text);
+// Drops the ways said and not shown (a new session).
+void forget_ways_said();
 
 // "Error: text", "Warning: text -> :no", "Output: text" ...: one line as the
 // modeler prints it.

@@ -92,3 +92,33 @@ TEST(WaySteps, ASegmentMadeALineIsReadWholeWithItsRow) {
 }
 
 }  // namespace
+
+// A way held as steps is what its words say, read as a person reads them:
+// up to the first step the reader cannot spell ("the point again" is typed
+// as held), and no step other than held.
+TEST(WaySteps, AHeldWaysWordsNameItsSteps) {
+  const auto click = [](int row) {
+    return "(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + std::to_string(row - 1) + "))";
+  };
+  const std::vector<std::string> deleted{click(4), ":cable_points :delete", "?question :yes"};
+  struct Case {
+    std::vector<std::string> inputs;
+    std::string words;
+    bool agree;
+  } cases[] = {
+      {{":check_rules :off", ":bend_rad 100"},
+       ":check_rules :off to stop checking the design rules, then :bend_rad 100",
+       true},
+      {{"cancel", ":points", "100,0,0"},
+       "cancel to end it without its changes, then :points and the point again",
+       true},
+      {deleted, "delete point 4", true},
+      {{click(4), ":call_edit_point", ":offset_vec 0,60,0", ":accept_it"},
+       "move point 4 to 300,60,0: select it and type :call_edit_point :offset_vec 0,60,0 :accept_it",
+       true},
+      {{":bend_rad 36"}, ":bend_rad 35", false},
+      {{":check_rules :off"}, ":check_rules :off, then :bend_rad 100", false},
+      {deleted, "delete point 3", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fuzz::session::words_misread(c.inputs, c.words).empty(), c.agree) << c.words;
+}

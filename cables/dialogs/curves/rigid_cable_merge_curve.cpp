@@ -7,6 +7,7 @@
 #include "cables/dialogs/curves/curve_rows.h"
 #include "cables/model/point_text.h"
 #include "cables/preview/laid_path.h"
+#include "cables/preview/table_ways.h"
 
 namespace cables {
 namespace {
@@ -111,8 +112,12 @@ std::string fold_advice(long long row) {
   // Neither deletion leaves bends that fit: no deletion is named.
   if (row + 1 > table_rows() || !builds_without(row + 1)) return "move the points near it" + again;
   LAOBJ* next = row_end_point(lisp::car(rows_of(row, 1)));
-  return "deleting it would leave the bend beside it too tight; delete point " + std::to_string(row + 1) + " (" +
-         point_as_typed(next) + ") instead" + again;
+  const int n = static_cast<int>(row + 1);
+  host::WayStep deleted = rows_deleted(n, 1);
+  deleted.words += " (" + point_as_typed(next) + ") instead";
+  host::WayOn way;
+  way.step(std::move(deleted)).step("merge again", {}).deletes_rows({n});
+  return "deleting it would leave the bend beside it too tight; " + host::said(way);
 }
 
 // Why rows S..E cannot be merged, in words; empty when they can. A spline

@@ -7,6 +7,7 @@
 
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
+#include "host/plugin/way_on.h"
 
 namespace cables::main_dialog {
 
@@ -90,11 +91,19 @@ std::string rule_refusal_with_way(LAOBJ* answer, const std::string& at_most, boo
   const bool switched = switch_tried && switched_by_rules(answer);
   if (at_most.empty() && !switched) return said;
   std::string way = refused + " was not taken: type ";
-  if (!at_most.empty())
-    way += "a radius of at most " + at_most + " (the largest that keeps the design rules and builds here)";
-  if (switched)
-    way += std::string(at_most.empty() ? "" : ", or ") + ":check_rules :off to stop checking the design rules, then " +
-           again;
+  // The radius goes in by the option that entered it.
+  const std::string option = again.substr(0, again.find(' '));
+  if (!at_most.empty()) {
+    host::WayOn limit;
+    limit.step("a radius of at most " + at_most + " (the largest that keeps the design rules and builds here)",
+               option.empty() ? std::vector<std::string>{} : std::vector<std::string>{option + " " + at_most});
+    way += host::said(limit);
+  }
+  if (switched) {
+    host::WayOn off;
+    off.step(":check_rules :off to stop checking the design rules", {":check_rules :off"}).type(again);
+    way += std::string(at_most.empty() ? "" : ", or ") + host::said(off);
+  }
   way[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(way[0])));
   if (!said.empty() && said.back() != '.') said += ".";
   return said.empty() ? way : said + " " + way;

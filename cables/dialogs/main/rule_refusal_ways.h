@@ -47,7 +47,8 @@ std::string largest_radius_built(double refused, double reach, const std::functi
 // only where it governs the rule and switch_tried: it is offered (in the
 // cable dialog) and the value typed was tried with the rules off and builds;
 // refused: "the bend radius 100" or "the radius 100 of point 2"; again: the
-// input that enters the radius again.
+// input that enters the radius again (":bend_rad 100"), whose option enters
+// the limit too. Each way is said (host::said) as the steps it names.
 std::string rule_refusal_with_way(LAOBJ* answer, const std::string& at_most, bool switch_tried,
                                   const std::string& refused, const std::string& again);
 

@@ -11,6 +11,7 @@
 #include "host/plugin/dialog_decl.h"
 #include "host/plugin/dialog_run.h"
 #include "host/plugin/model_texts.h"
+#include "host/plugin/way_on.h"
 
 namespace cables {
 
@@ -43,8 +44,9 @@ std::string new_name_example(DialogRun& run) {
 
 // How point input goes on from the main dialog: by :points, and before the
 // cable has its part by naming it (in the part's own field, at once).
-std::string points_way_in_main_dialog(DialogRun& run, bool part_field) {
-  if (run.enabled("points")) return "to go on adding points, type :points, then the point again";
+std::string points_way_in_main_dialog(DialogRun& run, bool part_field, const std::string& typed) {
+  if (run.enabled("points"))
+    return "to go on adding points, type " + host::said(host::WayOn().type(":points").step("the point again", {typed}));
   const std::string example = new_name_example(run);
   return std::string("to add points, first ") + (part_field ? "" : "type :cable_part and ") +
          "give the cable's part, a new name in quotes" + (example.empty() ? "" : " (such as " + example + ")") +
@@ -54,7 +56,7 @@ std::string points_way_in_main_dialog(DialogRun& run, bool part_field) {
 // How a sub-dialog of the main dialog ends: by its OK option where ok_ends
 // (an editor, whose changes were checked as they were made), else by its
 // cancel option; the inputs as its declaration names them.
-std::string subdialog_end(DialogRun& run, bool ok_ends) {
+std::string subdialog_end_words(DialogRun& run, bool ok_ends) {
   using host::dialogs::VarDecl;
   std::string ok = "complete", cancel = "cancel";
   for (const VarDecl& v : run.decl().vars) {
@@ -67,6 +69,12 @@ std::string subdialog_end(DialogRun& run, bool ok_ends) {
     return cancel + " to end it without its changes (" + ok + " ends it once " + missing + " has a value)";
   return ok_ends ? ok + " to end it (" + cancel + " ends it without its changes)"
                  : cancel + " to end it without its changes";
+}
+
+// The same as the first step of a way.
+host::WayStep subdialog_end(DialogRun& run, bool ok_ends) {
+  std::string words = subdialog_end_words(run, ok_ends);
+  return {words, {words.substr(0, words.find(' '))}};
 }
 
 std::string subdialog_title(DialogRun& run) {
@@ -84,7 +92,7 @@ std::function<std::string(host::dialogs::DialogRun&, const std::string& typed)> 
     std::string wanted, bool part_field) {
   return [wanted = std::move(wanted), part_field](host::dialogs::DialogRun& run, const std::string& typed) {
     return point_not_added(typed, "the cable dialog asks here for " + wanted,
-                           points_way_in_main_dialog(run, part_field));
+                           points_way_in_main_dialog(run, part_field, typed));
   };
 }
 
@@ -92,9 +100,11 @@ std::function<std::string(host::dialogs::DialogRun&, const std::string& typed)> 
     std::string wanted, bool ok_ends) {
   return [wanted = std::move(wanted), ok_ends](host::dialogs::DialogRun& run, const std::string& typed) {
     const std::string why = "the " + subdialog_title(run) + " dialog is open and asks here for " + wanted;
-    if (!main_dialog_running()) return point_not_added(typed, why, "type " + subdialog_end(run, ok_ends));
+    host::WayOn way;
+    way.step(subdialog_end(run, ok_ends));
+    if (!main_dialog_running()) return point_not_added(typed, why, "type " + host::said(way));
     return point_not_added(typed, why,
-                           "to go on adding points, type " + subdialog_end(run, ok_ends) + ", then the point again");
+                           "to go on adding points, type " + host::said(way.step("the point again", {typed})));
   };
 }
 
@@ -133,16 +143,19 @@ host::dialogs::TypedRefusalWords typed_refused_in_main_dialog() {
   w.point = [](DialogRun& run, const host::dialogs::TypedRefusal& t) {
     // The points table's command field takes any option as a command: :done
     // leaves it for point input.
-    if (t.variable == "cable_points") return std::string("to go on adding points, type :done, then the point again");
-    return points_way_in_main_dialog(run, t.variable == "cable_part");
+    if (t.variable == "cable_points")
+      return "to go on adding points, type " +
+             host::said(host::WayOn().type(":done").step("the point again", {t.typed}));
+    return points_way_in_main_dialog(run, t.variable == "cable_part", t.typed);
   };
   w.name = [](DialogRun& run, const host::dialogs::TypedRefusal& t) -> std::string {
     // Where a value of another kind is asked for, the way is that value; a
     // name the cable's part refuses is no way.
     if (!t.variable.empty() && t.variable != "points" && t.variable != "cable_points") return {};
     if (!cable_part_takes(run, t.typed)) return {};
-    return "to start or take the cable " + t.typed + ", type " +
-           (t.variable == "cable_points" ? ":done, then :cable_part " : ":cable_part ") + t.typed;
+    host::WayOn way;
+    if (t.variable == "cable_points") way.type(":done");
+    return "to start or take the cable " + t.typed + ", type " + host::said(way.type(":cable_part " + t.typed));
   };
   return frame::typed_refusal_words(std::move(w));
 }
@@ -160,14 +173,14 @@ host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends, std::s
   };
   if (!then.empty()) then += " and ";
   w.back = [ok_ends](DialogRun& run, const std::string&) {
-    std::string end = subdialog_end(run, ok_ends);
+    std::string end = subdialog_end_words(run, ok_ends);
     std::size_t space = end.find(' ');
     return std::pair<std::string, std::string>(end.substr(0, space), end.substr(space + 1));
   };
   // The ways through the cable dialog hold only where it runs beneath (the
   // offset dialog also runs alone); a name only at the options, and only one
   // the cable's part takes.
-  w.point = [ok_ends, then](DialogRun& run, const host::dialogs::TypedRefusal&) -> std::string {
+  w.point = [ok_ends, then](DialogRun& run, const host::dialogs::TypedRefusal& t) -> std::string {
     if (!main_dialog_running()) return {};
     // A dialog that ends at the cable dialog's options, where the cable has
     // no part yet: points go on once the part is given.
@@ -176,15 +189,28 @@ host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends, std::s
       const std::string part = example.empty()
                                    ? ":cable_part with a new name in quotes or a pick of a part"
                                    : ":cable_part " + example + " (or another new name in quotes, or a pick of a part)";
-      return "to add points, type " + subdialog_end(run, ok_ends) + ", then " + part + ", then the point again";
+      host::WayOn way;
+      way.step(subdialog_end(run, ok_ends));
+      if (example.empty())
+        way.step(part, {});
+      else
+        way.step(part, {":cable_part " + example}).step("the point again", {t.typed});
+      return "to add points, type " + host::said(way);
     }
-    return "to go on adding points, type " + subdialog_end(run, ok_ends) + ", then " + then + "the point again";
+    host::WayOn way;
+    way.step(subdialog_end(run, ok_ends));
+    if (then.empty())
+      way.step("the point again", {t.typed});
+    else
+      way.step(then + "the point again", {then.substr(0, then.find(' ')), t.typed});
+    return "to go on adding points, type " + host::said(way);
   };
   w.name = [ok_ends](DialogRun& run, const host::dialogs::TypedRefusal& t) -> std::string {
     if (!t.variable.empty() && t.variable != "polestar_select") return {};
     if (!main_dialog_running() || !cable_part_takes(run, t.typed)) return {};
-    return "to start or take the cable " + t.typed + ", type " + subdialog_end(run, ok_ends) + ", then :cable_part " +
-           t.typed;
+    host::WayOn way;
+    way.step(subdialog_end(run, ok_ends)).type(":cable_part " + t.typed);
+    return "to start or take the cable " + t.typed + ", type " + host::said(way);
   };
   return frame::typed_refusal_words(std::move(w));
 }

@@ -233,7 +233,8 @@ CheckResult check_rad(DialogRun& run, LAOBJ* rad) {
     return main_dialog::path_builds_with(rows, swept);
   });
   return CheckResult::error(main_dialog::rule_refusal_with_way(
-      answer, at_most, false, "the radius " + length_as_typed(typed) + " of point " + std::to_string(point), ""));
+      answer, at_most, false, "the radius " + length_as_typed(typed) + " of point " + std::to_string(point),
+      ":bend_edit_rad " + length_as_typed(typed)));
 }
 
 void update_coord(DialogRun& run) {

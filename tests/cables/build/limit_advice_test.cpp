@@ -75,16 +75,16 @@ constexpr const char* kHelpers = R"LISP(
                              (list (geo::bspline-cv-by-interpolation
                                     :order 4 :pos (mapcar (lambda (p) (apply #'pt p)) points))))))
   :made)
-;; A caller's round cable of catalog row 1 along a points-rad list as the
-;; dialog holds it, every bend at rad.
+;; A caller's cable of catalog row `row` of shape uid, turned by angle, along
+;; a points-rad list as the dialog holds it, every bend at rad.
 (defvar *whole-rows* nil)
-(defun build-rows (name rows rad)
+(defun build-rows (name rows rad uid row angle)
   (init-cable-vars)
   (set-cable-var :bend_rad rad)
   (update-table-with-points-rad-list (mapcar (lambda (r) (list* (car r) rad (cddr r))) rows))
   (kro-update-cable-feedback)
-  (kro-build-rigid-cable name :shape-params (list :uid "Round" :angle 0 :bend-rad rad
-                                                  :params (host-read-logical-table-row "Round" :row 1 :units :internal))))
+  (kro-build-rigid-cable name :shape-params (list :uid uid :angle angle :bend-rad rad
+                                                  :params (host-read-logical-table-row uid :row row :units :internal))))
 )LISP";
 
 struct Boundary;
@@ -867,7 +867,8 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
     const char* rows;
     const char* merge;
     std::vector<const char*> typed = {"500", "1000", "360"};
-    double least = 50;  // every limit named is above it
+    double least = 50;                    // every limit named is above it
+    const char* shape = "\"Round\" 1 0";  // uid, row and angle
   } cases[] = {
       {"((0 0 0) (100 0 0) (:spline ((113.61932 1.540227 0) (124.669359 9.535878 0)) (134.105607 19.100057 0)) "
        "(189.080791 158.662693 0))",
@@ -890,6 +891,16 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
        "",
        {"300", "50"},
        49.9998},
+      // A 5-point spline on an arc of 51.01 turning 74 degrees, in a plane
+      // tilted 30 degrees out of the XY plane, and a line leaving it 1.9
+      // degrees further on: no bend wider than the arc fits inside it.
+      // Flat, turned a right angle.
+      {"((0 0 0) (100 0 0) (:spline ((116.185711 2.282852 1.318005) (130.698584 8.895469 5.135801) "
+       "(142.038677 19.154419 11.058809)) (149.033959 31.999412 18.474869)) (185.576211 157.989483 91.215270))",
+       "",
+       {"500", "1000", "60"},
+       50,
+       "\"Flat\" 0 (/ pi 2)"},
   };
   const std::regex named("bend radius at most ([0-9.]+)");
   int n = 0;
@@ -898,7 +909,7 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
     // A cable built along the rows at 8, opened in the dialog (merged).
     const auto open = [&] {
       const std::string name = "\"/whole" + std::to_string(n++) + "\"";
-      if (run("(build-along " + name + " '" + c.rows + " 8 \"Round\" 1 0)") == "NIL") return false;
+      if (run("(build-along " + name + " '" + c.rows + " 8 " + c.shape + ")") == "NIL") return false;
       runtime().feed("rigid_cable :cable_part " + name + " :check_rules :off " + c.merge);
       return true;
     };
@@ -943,7 +954,8 @@ TEST_F(LimitAdvice, ALimitBesideACurveHoldsWithTheWholePathAtIt) {
       for (const std::string& r : {limit, std::string(beyond)}) {
         const std::string called = "\"/whole" + std::to_string(n++) + "\"";
         host::message_log().clear();
-        const bool built = run("(build-rows " + called + " *whole-rows* " + r + ")") != "NIL" && told().empty();
+        const bool built =
+            run("(build-rows " + called + " *whole-rows* " + r + " " + c.shape + ")") != "NIL" && told().empty();
         EXPECT_EQ(built, r == limit) << "the caller's build at " << r << ": " << told();
       }
     }

@@ -203,3 +203,45 @@ TEST_F(Messages, ErrorBoxAndItsHook) {
 }
 
 }  // namespace
+
+// A way on said goes, as its steps, with the message that shows its words:
+// with a held error, when it is shown; a way said inside a longer one's
+// words is that one's part, and each goes once; a way weighed and never
+// shown is dropped with the log.
+TEST_F(Messages, AWaySaidGoesAsItsStepsWithTheMessageThatShowsIt) {
+  using host::WayOn;
+  const auto ways_of_last = [] { return host::message_log().entries().back().ways; };
+  WayOn off;
+  off.step(":check_rules :off to stop checking the design rules", {":check_rules :off"}).type(":bend_rad 100");
+  WayOn part;
+  part.type(":bend_rad 100");
+  WayOn weighed;
+  weighed.type(":bend_rad 7");
+  host::said(weighed);
+  host::said(part);
+  const std::string text = "The bend radius 100 was not taken: type " + host::said(off);
+  EXPECT_EQ(text,
+            "The bend radius 100 was not taken: type :check_rules :off to stop checking the design rules, "
+            "then :bend_rad 100");
+  {
+    struct Hold {
+      Hold() { host::hold_last_error(); }
+      ~Hold() { host::end_error_hold(); }
+    } hold;
+    host::show_error(text);
+    EXPECT_TRUE(host::message_log().entries().empty());
+  }
+  ASSERT_EQ(ways_of_last().size(), 1u);
+  EXPECT_EQ(ways_of_last()[0].inputs(), (V{":check_rules :off", ":bend_rad 100"}));
+  // The shorter way went with it as its part: shown again, the words hold none.
+  host::show_error(text);
+  EXPECT_TRUE(ways_of_last().empty());
+  // A described step ends what is typed.
+  WayOn back;
+  back.type(":points").step("the point again", {}).type("complete");
+  host::display_message("To go on adding points, type " + host::said(back));
+  EXPECT_EQ(ways_of_last().at(0).inputs(), V{":points"});
+  host::message_log().clear();
+  host::show_error("Type :bend_rad 7 to go on");
+  EXPECT_TRUE(ways_of_last().empty());
+}

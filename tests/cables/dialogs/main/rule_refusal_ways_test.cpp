@@ -64,6 +64,19 @@ class RuleRefusalWays : public test::MainDialog {
     runtime().feed(line);
     return told();
   }
+  // The ways on the last input's messages hold, as the inputs each types.
+  static std::vector<std::vector<std::string>> held_ways() {
+    std::vector<std::vector<std::string>> ways;
+    for (const host::Message& m : host::message_log().entries())
+      for (const host::WayOn& w : m.ways) ways.push_back(w.inputs());
+    return ways;
+  }
+  // A way's inputs typed one by one: what they were told.
+  static std::string followed(const std::vector<std::string>& inputs) {
+    host::message_log().clear();
+    for (const std::string& input : inputs) runtime().feed(input);
+    return told();
+  }
   // Whether the dialog takes the radius and Build builds the cable at it.
   static bool dialog_builds(const std::string& radius) {
     return typed(":bend_rad " + radius).empty() && typed(":build_cbl").empty();
@@ -437,7 +450,11 @@ TEST_F(RuleRefusalWays, TheWaysOnNamedAreThoseThatBuild) {
   EXPECT_EQ(typed(":bend_rad 100"), rule +
                                         "The bend radius 100 was not taken: type a radius of at most 35 (the largest "
                                         "that keeps the design rules and builds here)\n");
-  EXPECT_TRUE(dialog_builds("35"));
+  // Each way is held as the inputs its words name, and those are typed.
+  using Ways = std::vector<std::vector<std::string>>;
+  ASSERT_EQ(held_ways(), (Ways{{":bend_rad 35"}}));
+  EXPECT_EQ(followed(held_ways()[0]), "");
+  EXPECT_EQ(typed(":build_cbl"), "");
   EXPECT_NEAR(number("(built-volume \"/d1\")"), 7632.8188, 0.001);
   runtime().reset();
   // A row's own radius in the point editor: the bend at point 2 beside
@@ -453,8 +470,9 @@ TEST_F(RuleRefusalWays, TheWaysOnNamedAreThoseThatBuild) {
                      "the design rules and builds here)\n"),
             std::string::npos)
       << row;
+  ASSERT_EQ(held_ways(), (Ways{{":bend_edit_rad 40"}}));
   EXPECT_NE(typed(":bend_edit_rad 40.0001"), "");
-  EXPECT_EQ(typed(":bend_edit_rad 40 :accept_it"), "");
+  EXPECT_EQ(followed({":bend_edit_rad 40", ":accept_it"}), "");
   EXPECT_EQ(typed(":build_cbl"), "");
   runtime().reset();
   // Where the radius typed builds with the rules off, the switch is named.
@@ -465,8 +483,9 @@ TEST_F(RuleRefusalWays, TheWaysOnNamedAreThoseThatBuild) {
                 "The bend radius 180 was not taken: type a radius of at most 170 (the largest that keeps the "
                 "design rules and builds here), or :check_rules :off to stop checking the design rules, then "
                 ":bend_rad 180\n");
-  EXPECT_EQ(typed(":check_rules :off"), "");
-  EXPECT_TRUE(dialog_builds("180"));
+  ASSERT_EQ(held_ways(), (Ways{{":bend_rad 170"}, {":check_rules :off", ":bend_rad 180"}}));
+  EXPECT_EQ(followed(held_ways()[1]), "");
+  EXPECT_EQ(typed(":build_cbl"), "");
   runtime().reset();
   // A caller's build checks no design rule, whether they are on or off: on
   // 0,0,0 100,0,0 100,100,0 at 120 it takes segments 120 long, or a radius

@@ -1121,8 +1121,23 @@ TEST_F(StoredPath, EachMoveOfPointsIsTypedAsWordedAndBuilds) {
         expected[static_cast<std::size_t>(point - 1)][i] = std::stod((*w)[i + 2]) * (c.inches ? 25.4 : 1);
     }
     EXPECT_EQ(named, c.moved) << said;
+    // The message holds the way as its steps: the rows named selected, then
+    // the point editor's inputs as worded.
+    const auto& log = host::message_log().entries();
+    const auto shown = std::find_if(log.rbegin(), log.rend(),
+                                    [](const host::Message& e) { return e.kind == host::MessageKind::error; });
+    const auto held =
+        std::find_if(shown->ways.begin(), shown->ways.end(), [&](const host::WayOn& w) { return w.words() == way; });
+    ASSERT_NE(held, shown->ways.end()) << said;
+    std::string lines, typed;
+    for (const std::string& input : held->inputs()) {
+      lines += input + "\n";
+      if (input[0] != '(') typed += (typed.empty() ? "" : " ") + input;
+    }
+    EXPECT_EQ(held->inputs().front(), "(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + rows + "))");
+    EXPECT_EQ(typed, m[2].str());
     host::message_log().clear();
-    follow_lines("(modeler:click-rows \"KRO-POINTS-21-DT\" '(" + rows + "))\n" + m[2].str() + "\n");
+    follow_lines(lines);
     EXPECT_TRUE(errors().empty()) << errors().front();
     EXPECT_EQ(run("(host-inq-curr-cmds)"), "(\"RIGID_CABLE\")");
     runtime().feed("complete");
