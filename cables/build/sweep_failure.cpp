@@ -271,7 +271,12 @@ std::string sweep_failure_text(const std::string& host_text, LAOBJ* wire, bool c
   if (turn_back && (has("reverses") || has("not connected") || has("branches") || has("one chain") || has("one wire") ||
                     has("pass through itself")))
     return head + "the path " + turn_back_text(laid, turn_back);
-  if (has("reverses")) return head + "the path turns back on itself" + where + "; move or delete that point";
+  // Deleting the point is named only where the path without it builds.
+  if (has("reverses"))
+    return head + "the path turns back on itself" + where + "; " +
+           (point >= 2 && point < static_cast<long long>(laid.size()) && deletion_builds(laid, point)
+                ? "move or delete that point"
+                : "move the points near it");
   // A spline along which the sweep gives no right solid: split where a
   // split was found that builds, its points spaced more evenly where they
   // are spaced unevenly, else drawn through other points.

@@ -269,16 +269,13 @@ bool bends_build_around(const LaidPath& tried, long long first, long long last, 
   return true;
 }
 
-namespace {
-
-// Whether deleting the point (1-based), and the count - 1 after it, leaves a
-// path that builds where the deletion changes it: the bends at both ends of
-// the segment it leaves, and that segment clear of the rest of the path.
-bool deletion_builds(const LaidPath& path, long long point, long long count = 1) {
+bool deletion_builds(const LaidPath& path, long long point, long long count) {
   LaidPath tried = path;
   tried.erase(tried.begin() + static_cast<long>(point - 1), tried.begin() + static_cast<long>(point - 1 + count));
   return bends_build_around(tried, point - 1, point, least_straight()) && stays_clear(tried, point, section_reach());
 }
+
+namespace {
 
 // Where point `point` + 1, which came back to point `point` - 1, can go so
 // that the path builds: square off the segment into point `point` (toward

@@ -76,6 +76,10 @@ std::string turn_back_text(const LaidPath& path, long long point);
 // `straight` (the rules' least straight, or 0), and each bend fits its
 // segments.
 bool bends_build_around(const LaidPath& path, long long first, long long last, double straight);
+// Whether deleting the point (1-based), and the count - 1 after it, leaves a
+// path that builds where the deletion changes it: the bends at both ends of
+// the segment it leaves, and that segment clear of the rest of the path.
+bool deletion_builds(const LaidPath& path, long long point, long long count = 1);
 // The least distance between the segment from point a to a + 1 and the one
 // from point b to b + 1 (1-based).
 double stretches_apart(const LaidPath& path, long long a, long long b);
