@@ -138,7 +138,9 @@ void declare() {
   d.kind = DialogKind::interrupt;
   d.title = "Rigid_Cable_Offset_Point";
   d.help_page = "user-manual.html#offset_points";
-  d.refuse_typed = typed_refused_in_subdialog();
+  // Run on top of whatever prompt waits, it leaves the cable dialog there:
+  // point input is entered again.
+  d.refuse_typed = typed_refused_in_subdialog(true, ":points");
   d.add("offset_cust", UiType::embedded_area, ValueType::none).size = "half";
   VarDecl& v = d.add("offset_pnt", UiType::toggle_data, ValueType::measure_vector);
   v.title = "Offset";

@@ -194,11 +194,19 @@ TEST_F(TypedWaysOn, EveryStepAWayOnNamesIsTakenWhereItIsNamed) {
        "300,300,300",
        {},
        {":cable_part", "again"}},
+      // Ended, the offset dialog leaves the cable dialog at the prompt it
+      // was started over: point input is entered again.
       {"the offset dialog over the cable dialog, a point",
        ell + "|rigid_cable_offset_point|:offset_pnt 0,0,0",
        "",
        "300,300,300",
-       {"then the point again"},
+       {"then :points and the point again"},
+       {}},
+      {"the offset dialog over the cable dialog's Cable Feedback, a point",
+       ell + "|:cable_feedback|rigid_cable_offset_point|:offset_pnt 0,0,0",
+       "",
+       "300,300,300",
+       {"then :points and the point again"},
        {}},
       // A pick at the options: the option that takes it.
       {"the export's options, a pick", ell + "|:call_export_points", "", "pick 200,100,0", {"type :export_part"}, {}},
@@ -221,7 +229,12 @@ TEST_F(TypedWaysOn, EveryStepAWayOnNamesIsTakenWhereItIsNamed) {
     EXPECT_EQ(errors(), told);
     for (const std::string& words : r.said) EXPECT_NE(told[0].find(words), std::string::npos) << told[0];
     for (const std::string& words : r.unsaid) EXPECT_EQ(told[0].find(words), std::string::npos) << told[0];
-    const std::vector<std::vector<std::string>> ways = ways_named(told[0], r.typed);
+    // The ways the refusal holds as their steps are typed as held; where it
+    // holds none (a way described, "a point as x,y,z"), as its words read.
+    std::vector<std::vector<std::string>> ways;
+    for (const host::Message& m : host::message_log().entries())
+      for (const host::WayOn& held : m.ways) ways.push_back(held.inputs());
+    if (ways.empty()) ways = ways_named(told[0], r.typed);
     EXPECT_FALSE(ways.empty()) << told[0];
     // Each way, typed after the same refusal, is taken step by step.
     for (const std::vector<std::string>& way : ways) {
