@@ -82,6 +82,30 @@ std::string subdialog_title(DialogRun& run) {
   return d.title.empty() ? d.name : d.title;
 }
 
+// How point input goes on once the sub-dialog has ended: at the cable
+// dialog, after `then` (":points and " where it goes on at another prompt);
+// where the cable has no part yet, once the part is given.
+std::string points_way_after_end(DialogRun& run, bool ok_ends, const std::string& then, const std::string& typed) {
+  host::WayOn way;
+  way.step(subdialog_end(run, ok_ends));
+  if (!main_dialog_run().enabled("points")) {
+    const std::string example = new_name_example(main_dialog_run());
+    const std::string part = example.empty()
+                                 ? ":cable_part with a new name in quotes or a pick of a part"
+                                 : ":cable_part " + example + " (or another new name in quotes, or a pick of a part)";
+    if (example.empty())
+      way.step(part, {});
+    else
+      way.step(part, {":cable_part " + example}).step("the point again", {typed});
+    return "to add points, type " + host::said(way);
+  }
+  if (then.empty())
+    way.step("the point again", {typed});
+  else
+    way.step(then + "the point again", {then.substr(0, then.find(' ')), typed});
+  return "to go on adding points, type " + host::said(way);
+}
+
 }  // namespace
 
 std::string point_not_added(const std::string& typed, const std::string& why, const std::string& how) {
@@ -100,11 +124,12 @@ std::function<std::string(host::dialogs::DialogRun&, const std::string& typed)> 
     std::string wanted, bool ok_ends) {
   return [wanted = std::move(wanted), ok_ends](host::dialogs::DialogRun& run, const std::string& typed) {
     const std::string why = "the " + subdialog_title(run) + " dialog is open and asks here for " + wanted;
-    host::WayOn way;
-    way.step(subdialog_end(run, ok_ends));
-    if (!main_dialog_running()) return point_not_added(typed, why, "type " + host::said(way));
-    return point_not_added(typed, why,
-                           "to go on adding points, type " + host::said(way.step("the point again", {typed})));
+    if (!main_dialog_running()) {
+      host::WayOn way;
+      way.step(subdialog_end(run, ok_ends));
+      return point_not_added(typed, why, "type " + host::said(way));
+    }
+    return point_not_added(typed, why, points_way_after_end(run, ok_ends, {}, typed));
   };
 }
 
@@ -182,28 +207,7 @@ host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends, std::s
   // the cable's part takes.
   w.point = [ok_ends, then](DialogRun& run, const host::dialogs::TypedRefusal& t) -> std::string {
     if (!main_dialog_running()) return {};
-    // A dialog that ends at the cable dialog's options, where the cable has
-    // no part yet: points go on once the part is given.
-    if (!then.empty() && !main_dialog_run().enabled("points")) {
-      const std::string example = new_name_example(main_dialog_run());
-      const std::string part = example.empty()
-                                   ? ":cable_part with a new name in quotes or a pick of a part"
-                                   : ":cable_part " + example + " (or another new name in quotes, or a pick of a part)";
-      host::WayOn way;
-      way.step(subdialog_end(run, ok_ends));
-      if (example.empty())
-        way.step(part, {});
-      else
-        way.step(part, {":cable_part " + example}).step("the point again", {t.typed});
-      return "to add points, type " + host::said(way);
-    }
-    host::WayOn way;
-    way.step(subdialog_end(run, ok_ends));
-    if (then.empty())
-      way.step("the point again", {t.typed});
-    else
-      way.step(then + "the point again", {then.substr(0, then.find(' ')), t.typed});
-    return "to go on adding points, type " + host::said(way);
+    return points_way_after_end(run, ok_ends, then, t.typed);
   };
   w.name = [ok_ends](DialogRun& run, const host::dialogs::TypedRefusal& t) -> std::string {
     if (!t.variable.empty() && t.variable != "polestar_select") return {};
