@@ -1,11 +1,15 @@
 #include "cables/dialogs/main/typed_point_refusal.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "cables/dialogs/main/main_run.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
+#include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/points_table.h"
+#include "cables/preview/path_calls.h"
 #include "frame/typed_refusal.h"
 #include "host/plugin/data_reader.h"
 #include "host/plugin/dialog_decl.h"
@@ -42,11 +46,37 @@ std::string new_name_example(DialogRun& run) {
   return {};
 }
 
+// The point typed, entered again at the cable dialog's point input: where
+// that input would refuse it (a point outside the modeler's working extent,
+// as its own check has it, the pick offset added), a point it takes is
+// named instead, described.
+host::WayStep point_again(const std::string& typed) {
+  const host::WayStep again{"the point again", {typed}};
+  double c[3];
+  const char* at = typed.c_str();
+  for (int i = 0; i < 3; ++i) {
+    char* end = nullptr;
+    c[i] = std::strtod(at, &end);
+    if (end == at || !std::isfinite(c[i])) return again;  // read otherwise: the input's own check answers
+    at = end;
+    if (i < 2 && *at++ != ',') return again;
+  }
+  if (*at) return again;
+  LAOBJ* mm[3];
+  for (int i = 0; i < 3; ++i) mm[i] = host_call("HOST-USER-TO-SYS-UNITS", {kw("LENGTH"), lisp::real(c[i])});
+  for (LAOBJ* v : mm)
+    if (!lisp::is_real(v)) return again;
+  lisp::Ref p(path::point(lisp::to_double(mm[0]), lisp::to_double(mm[1]), lisp::to_double(mm[2])));
+  lisp::Ref moved(host_call("HOST-VEC-ADD", {p.get(), get_kro_var(kw("PICK_OFFSET"))}));
+  if (path_point_problem(p.get()).empty() && path_point_problem(moved.get()).empty()) return again;
+  return {"a point within the modeler's working extent", {}};
+}
+
 // How point input goes on from the main dialog: by :points, and before the
 // cable has its part by naming it (in the part's own field, at once).
 std::string points_way_in_main_dialog(DialogRun& run, bool part_field, const std::string& typed) {
   if (run.enabled("points"))
-    return "to go on adding points, type " + host::said(host::WayOn().type(":points").step("the point again", {typed}));
+    return "to go on adding points, type " + host::said(host::WayOn().type(":points").step(point_again(typed)));
   const std::string example = new_name_example(run);
   return std::string("to add points, first ") + (part_field ? "" : "type :cable_part and ") +
          "give the cable's part, a new name in quotes" + (example.empty() ? "" : " (such as " + example + ")") +
@@ -96,13 +126,15 @@ std::string points_way_after_end(DialogRun& run, bool ok_ends, const std::string
     if (example.empty())
       way.step(part, {});
     else
-      way.step(part, {":cable_part " + example}).step("the point again", {typed});
+      way.step(part, {":cable_part " + example}).step(point_again(typed));
     return "to add points, type " + host::said(way);
   }
-  if (then.empty())
-    way.step("the point again", {typed});
-  else
-    way.step(then + "the point again", {then.substr(0, then.find(' ')), typed});
+  host::WayStep point = point_again(typed);
+  if (!then.empty()) {
+    point.words = then + point.words;
+    point.inputs.insert(point.inputs.begin(), then.substr(0, then.find(' ')));
+  }
+  way.step(std::move(point));
   return "to go on adding points, type " + host::said(way);
 }
 
@@ -169,8 +201,7 @@ host::dialogs::TypedRefusalWords typed_refused_in_main_dialog() {
     // The points table's command field takes any option as a command: :done
     // leaves it for point input.
     if (t.variable == "cable_points")
-      return "to go on adding points, type " +
-             host::said(host::WayOn().type(":done").step("the point again", {t.typed}));
+      return "to go on adding points, type " + host::said(host::WayOn().type(":done").step(point_again(t.typed)));
     return points_way_in_main_dialog(run, t.variable == "cable_part", t.typed);
   };
   w.name = [](DialogRun& run, const host::dialogs::TypedRefusal& t) -> std::string {

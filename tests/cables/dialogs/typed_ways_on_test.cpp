@@ -202,6 +202,13 @@ TEST_F(TypedWaysOn, EveryStepAWayOnNamesIsTakenWhereItIsNamed) {
        "300,300,300",
        {"then :points and the point again"},
        {}},
+      // A point the cable dialog would refuse in turn is not named again.
+      {"the export's End Row, a point outside the working extent",
+       ell + "|:call_export_points",
+       ":end_row",
+       "20000000,50,0",
+       {"then a point within the modeler's working extent"},
+       {"the point again"}},
       {"the merge over a cable with no part yet, a point",
        "rigid_cable",
        ":call_merge_points",
