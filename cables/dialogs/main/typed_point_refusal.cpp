@@ -1,10 +1,13 @@
 #include "cables/dialogs/main/typed_point_refusal.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "cables/dialogs/main/main_run.h"
+#include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
@@ -46,11 +49,13 @@ std::string new_name_example(DialogRun& run) {
   return {};
 }
 
-// The point typed, entered again at the cable dialog's point input: where
-// that input would refuse it (a point outside the modeler's working extent,
-// as its own check has it, the pick offset added), a point it takes is
-// named instead, described.
-host::WayStep point_again(const std::string& typed) {
+// The point typed, entered again at the cable dialog's point input: named
+// only where that input's own check takes it (or asks about it) as the
+// dialog stands; else another point is asked for, with the reason ("the
+// point 0,-30,0 already exists at row 1"). The check's notes of the place it
+// checked are kept as they were. part_first: the way gives the cable its
+// part before the point.
+host::WayStep point_again(const std::string& typed, bool part_first = false) {
   const host::WayStep again{"the point again", {typed}};
   double c[3];
   const char* at = typed.c_str();
@@ -61,15 +66,32 @@ host::WayStep point_again(const std::string& typed) {
     at = end;
     if (i < 2 && *at++ != ',') return again;
   }
-  if (*at) return again;
+  if (*at || !main_dialog_running()) return again;
   LAOBJ* mm[3];
   for (int i = 0; i < 3; ++i) mm[i] = host_call("HOST-USER-TO-SYS-UNITS", {kw("LENGTH"), lisp::real(c[i])});
   for (LAOBJ* v : mm)
     if (!lisp::is_real(v)) return again;
   lisp::Ref p(path::point(lisp::to_double(mm[0]), lisp::to_double(mm[1]), lisp::to_double(mm[2])));
-  lisp::Ref moved(host_call("HOST-VEC-ADD", {p.get(), get_kro_var(kw("PICK_OFFSET"))}));
-  if (path_point_problem(p.get()).empty() && path_point_problem(moved.get()).empty()) return again;
-  return {"a point within the modeler's working extent", {}};
+  // Where the way gives the cable its part first, the point goes into an
+  // empty table: only where it lies is asked.
+  if (part_first) {
+    if (!path_point_problem(p.get()).empty() ||
+        !path_point_problem(host_call("HOST-VEC-ADD", {p.get(), get_kro_var(kw("PICK_OFFSET"))})).empty())
+      return {"another point (the point " + typed + " lies outside the modeler's working extent)", {}};
+    return again;
+  }
+  DialogRun& main = main_dialog_run();
+  static const char* const kNotes[] = {"checked-point",     "checked-offset", "checked-row",
+                                       "confirmation_mesg", "asked",          "asked-rows"};
+  std::vector<lisp::Ref> notes;
+  for (const char* note : kNotes) notes.emplace_back(main.local(note));
+  const host::dialogs::CheckResult checked = main_dialog::check_add_point(main, p.get());
+  for (std::size_t i = 0; i < notes.size(); ++i) main.set_local(kNotes[i], notes[i].get());
+  if (checked.is("OK") || checked.is("CONFIRM") || !lisp::is_string(checked.message.get())) return again;
+  std::string why = lisp::to_utf8(checked.message.get());
+  why = why.substr(0, why.find_first_of(":;"));
+  if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+  return {"another point (" + why + ")", {}};
 }
 
 // How point input goes on from the main dialog: by :points, and before the
@@ -126,7 +148,7 @@ std::string points_way_after_end(DialogRun& run, bool ok_ends, const std::string
     if (example.empty())
       way.step(part, {});
     else
-      way.step(part, {":cable_part " + example}).step(point_again(typed));
+      way.step(part, {":cable_part " + example}).step(point_again(typed, true));
     return "to add points, type " + host::said(way);
   }
   host::WayStep point = point_again(typed);
