@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <regex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "fuzz/session_findings.h"
@@ -300,16 +302,25 @@ StepTyped type_step(const std::string& typed) {
   // So is a value its field kept, the field's prompt left: an error then is
   // the dialog's word on what stands now (the preview of the path).
   const bool kept = waiting && kept_at_prompt(*dialog, *waiting, step, held);
+  // So is a point typed that point input took (a row added, or a point of
+  // the spline being appended): it asks again at once, and an error then is
+  // the preview's word on the path as it now stands.
+  lisp::Ref after = cables_call("FUZZ-WAY-STATE", {});
+  lisp::Ref changes = cables_call("FUZZ-WAY-CHANGES", {before.get(), after.get()});
+  bool added = false;
+  if (std::regex_match(step, std::regex(R"(-?[0-9.e+-]+,-?[0-9.e+-]+,-?[0-9.e+-]+)")))
+    for (LAOBJ* l = changes.get(); lisp::is_cons(l) && !added; l = lisp::cdr(l))
+      added = lisp::to_utf8(lisp::car(lisp::car(l))) == "ROW";
   const auto& log = host::message_log().entries();
-  for (std::size_t i = from; i < log.size() && t.refused.empty() && !ended && !kept; ++i)
+  for (std::size_t i = from; i < log.size() && t.refused.empty() && !ended && !kept && !added; ++i)
     if (log[i].kind == host::MessageKind::error) t.refused = log[i].text;
   if (named.value && dialog && running(dialog)) add_fields_changed(named, *dialog, fields);
   if (named.all || !main || !running(main)) {
     t.weighed = false;
     return t;
   }
-  lisp::Ref after = cables_call("FUZZ-WAY-STATE", {});
-  lisp::Ref changes = cables_call("FUZZ-WAY-CHANGES", {before.get(), after.get()});
+  after = cables_call("FUZZ-WAY-STATE", {});
+  changes = cables_call("FUZZ-WAY-CHANGES", {before.get(), after.get()});
   for (LAOBJ* l = changes.get(); lisp::is_cons(l); l = lisp::cdr(l)) {
     LAOBJ* change = lisp::car(l);
     if (named.allows(lisp::to_utf8(lisp::car(change)))) continue;

@@ -11,7 +11,7 @@ namespace {
 std::vector<std::string> chain_of(const std::string& alternative) {
   static const std::regex then_split(",? then ");
   static const std::regex step(
-      R"re(^\s*(complete|cancel|:[a-z][a-z0-9_]*(?:\s+(?:"[^"]*"|:[a-z][a-z0-9-]*|-?[0-9][0-9.e+-]*(?:,-?[0-9][0-9.e+-]*){0,2}))?)(?=$|[\s,.;)]))re");
+      R"re(^\s*(complete|cancel|:[a-z][a-z0-9_]*(?:\s+(?:\x01[0-9]+\x01|:[a-z][a-z0-9-]*|-?[0-9][0-9.e+-]*(?:,-?[0-9][0-9.e+-]*){0,2}))?)(?=$|[\s,.;)]))re");
   std::vector<std::string> steps;
   for (std::sregex_token_iterator it(alternative.begin(), alternative.end(), then_split, -1), end; it != end; ++it) {
     const std::string piece = *it;
@@ -89,9 +89,32 @@ std::vector<Way> rows_deleted_or_moved(std::string& text) {
   return ways;
 }
 
-}  // namespace
+// A text in quotes is one value, whatever it holds (", then", ", or", "; "):
+// each is kept aside while the words are read, its place marked by its
+// number between \x01s, and put back in the steps read.
+std::string quotes_aside(const std::string& text, std::vector<std::string>& quoted) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t close = text[i] == '"' ? text.find('"', i + 1) : std::string::npos;
+    if (close == std::string::npos) {
+      out += text[i];
+      continue;
+    }
+    out += "\x01" + std::to_string(quoted.size()) + "\x01";
+    quoted.push_back(text.substr(i, close - i + 1));
+    i = close;
+  }
+  return out;
+}
 
-std::vector<Way> ways_read(const std::string& text) {
+std::string quotes_back(std::string step, const std::vector<std::string>& quoted) {
+  static const std::regex mark("\x01([0-9]+)\x01");
+  std::smatch m;
+  while (std::regex_search(step, m, mark)) step = m.prefix().str() + quoted[std::stoul(m[1])] + m.suffix().str();
+  return step;
+}
+
+std::vector<Way> ways_read_plain(const std::string& text) {
   static const std::regex aside(R"re(\s*\([^()]*\))re");
   static const std::regex clause_split(";|: |\\. ");
   static const std::regex or_split(",? or ");
@@ -114,6 +137,17 @@ std::vector<Way> ways_read(const std::string& text) {
       ways.push_back(std::move(w));
     }
   }
+  return ways;
+}
+
+}  // namespace
+
+std::vector<Way> ways_read(const std::string& original) {
+  std::vector<std::string> quoted;
+  const std::string text = quotes_aside(original, quoted);
+  std::vector<Way> ways = ways_read_plain(text);
+  for (Way& w : ways)
+    for (std::string& step : w.steps) step = quotes_back(step, quoted);
   return ways;
 }
 

@@ -122,3 +122,10 @@ TEST(WaySteps, AHeldWaysWordsNameItsSteps) {
   };
   for (const Case& c : cases) EXPECT_EQ(fuzz::session::words_misread(c.inputs, c.words).empty(), c.agree) << c.words;
 }
+
+// A name in quotes is one value, whatever words it holds.
+TEST(WaySteps, ANameInQuotesIsOneValue) {
+  EXPECT_EQ(fuzz::session::ways_on("type :cable_part \"/a, then b\""), (Chains{{":cable_part \"/a, then b\""}}));
+  EXPECT_EQ(fuzz::session::ways_on("type :abort to end it without its changes, then :cable_part \"/e, or f; g\""),
+            (Chains{{":abort", ":cable_part \"/e, or f; g\""}}));
+}

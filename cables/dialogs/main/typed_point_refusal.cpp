@@ -6,11 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/main_run.h"
 #include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
+#include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
 #include "cables/preview/path_calls.h"
 #include "frame/typed_refusal.h"
@@ -80,6 +82,10 @@ host::WayStep point_again(const std::string& typed, bool part_first = false) {
       return {"another point (the point " + typed + " lies outside the modeler's working extent)", {}};
     return again;
   }
+  // Typed again, a point of the path's own opens the point editor on it.
+  lisp::Ref moved(host_call("HOST-VEC-ADD", {p.get(), get_kro_var(kw("PICK_OFFSET"))}));
+  if (!lisp::is_nil(main_dialog::second_value(main_dialog::kvalues("KRO-DOES-POINT-ON-FDBK-EXIST", {moved.get()}))))
+    return {"another point (the path has a point at " + point_as_typed(moved.get()) + " already)", {}};
   DialogRun& main = main_dialog_run();
   static const char* const kNotes[] = {"checked-point",     "checked-offset", "checked-row",
                                        "confirmation_mesg", "asked",          "asked-rows"};
