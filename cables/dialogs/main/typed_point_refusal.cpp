@@ -1,20 +1,18 @@
 #include "cables/dialogs/main/typed_point_refusal.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
-#include <vector>
 
 #include "cables/dialogs/main/field_calls.h"
 #include "cables/dialogs/main/main_run.h"
-#include "cables/dialogs/main/point_entry.h"
 #include "cables/dialogs/main/rigid_cable_fields.h"
 #include "cables/model/cable_state.h"
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/points_table.h"
 #include "cables/preview/path_calls.h"
+#include "cables/preview/path_refusals.h"
 #include "frame/typed_refusal.h"
 #include "host/plugin/data_reader.h"
 #include "host/plugin/dialog_decl.h"
@@ -52,11 +50,14 @@ std::string new_name_example(DialogRun& run) {
 }
 
 // The point typed, entered again at the cable dialog's point input: named
-// only where that input's own check takes it (or asks about it) as the
-// dialog stands; else another point is asked for, with the reason ("the
-// point 0,-30,0 already exists at row 1"). The check's notes of the place it
-// checked are kept as they were. part_first: the way gives the cable its
-// part before the point.
+// only where that input would add it. It would not add a point outside the
+// modeler's working extent, nor one where the path has a point already (that
+// opens the point editor on it, or, on a one-point path, is refused as
+// existing), nor any while the path as it stands cannot be drawn; there
+// another point is asked for, with the reason. Each is
+// asked as point input asks it, the pick offset added, and nothing is drawn
+// or shown. part_first: the way gives the cable its part before the point
+// (an empty path).
 host::WayStep point_again(const std::string& typed, bool part_first = false) {
   const host::WayStep again{"the point again", {typed}};
   double c[3];
@@ -74,30 +75,20 @@ host::WayStep point_again(const std::string& typed, bool part_first = false) {
   for (LAOBJ* v : mm)
     if (!lisp::is_real(v)) return again;
   lisp::Ref p(path::point(lisp::to_double(mm[0]), lisp::to_double(mm[1]), lisp::to_double(mm[2])));
-  // Where the way gives the cable its part first, the point goes into an
-  // empty table: only where it lies is asked.
-  if (part_first) {
-    if (!path_point_problem(p.get()).empty() ||
-        !path_point_problem(host_call("HOST-VEC-ADD", {p.get(), get_kro_var(kw("PICK_OFFSET"))})).empty())
-      return {"another point (the point " + typed + " lies outside the modeler's working extent)", {}};
-    return again;
-  }
-  // Typed again, a point of the path's own opens the point editor on it.
   lisp::Ref moved(host_call("HOST-VEC-ADD", {p.get(), get_kro_var(kw("PICK_OFFSET"))}));
-  if (!lisp::is_nil(main_dialog::second_value(main_dialog::kvalues("KRO-DOES-POINT-ON-FDBK-EXIST", {moved.get()}))))
+  if (!path_point_problem(p.get()).empty() || !path_point_problem(moved.get()).empty())
+    return {"another point (the point " + typed + " lies outside the modeler's working extent)", {}};
+  if (part_first || table_rows() == 0) return again;
+  // A path that cannot be drawn as it stands takes no point until it is
+  // mended (its own refusal names how).
+  if (!table_refusal().empty()) return {"the point again once the path can be drawn", {}};
+  const bool repeats_the_one =
+      table_rows() == 1 &&
+      frame::truthy(host_call("HOST-VEC-EQUAL-P", {moved.get(), kcall("GET-CABLE-POINT", {kw("LAST")})}));
+  if (repeats_the_one ||
+      !lisp::is_nil(main_dialog::second_value(main_dialog::kvalues("KRO-DOES-POINT-ON-FDBK-EXIST", {moved.get()}))))
     return {"another point (the path has a point at " + point_as_typed(moved.get()) + " already)", {}};
-  DialogRun& main = main_dialog_run();
-  static const char* const kNotes[] = {"checked-point",     "checked-offset", "checked-row",
-                                       "confirmation_mesg", "asked",          "asked-rows"};
-  std::vector<lisp::Ref> notes;
-  for (const char* note : kNotes) notes.emplace_back(main.local(note));
-  const host::dialogs::CheckResult checked = main_dialog::check_add_point(main, p.get());
-  for (std::size_t i = 0; i < notes.size(); ++i) main.set_local(kNotes[i], notes[i].get());
-  if (checked.is("OK") || checked.is("CONFIRM") || !lisp::is_string(checked.message.get())) return again;
-  std::string why = lisp::to_utf8(checked.message.get());
-  why = why.substr(0, why.find_first_of(":;"));
-  if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
-  return {"another point (" + why + ")", {}};
+  return again;
 }
 
 // How point input goes on from the main dialog: by :points, and before the

@@ -213,7 +213,7 @@ TEST_F(TypedWaysOn, EveryStepAWayOnNamesIsTakenWhereItIsNamed) {
        "rigid_cable \"/t\" 0,0,0",
        ":ref_cable",
        "0,0,0",
-       {"type :points, then another point (the point 0,0,0 already exists at row 1)"},
+       {"type :points, then another point (the path has a point at 0,0,0 already)"},
        {"the point again"}},
       {"the cable dialog's Components, a point of the path",
        ell,
