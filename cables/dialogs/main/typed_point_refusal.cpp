@@ -56,9 +56,10 @@ std::string new_name_example(DialogRun& run) {
 // existing), nor any while the path as it stands cannot be drawn; there
 // another point is asked for, with the reason. Each is
 // asked as point input asks it, the pick offset added, and nothing is drawn
-// or shown. part_first: the way gives the cable its part before the point
-// (an empty path).
-host::WayStep point_again(const std::string& typed, bool part_first = false) {
+// or shown. offset: the pick offset in force once the way's steps before
+// the point are taken; part_first: the way gives the cable its part before
+// the point (an empty path).
+host::WayStep point_again(const std::string& typed, LAOBJ* offset, bool part_first = false) {
   const host::WayStep again{"the point again", {typed}};
   double c[3];
   const char* at = typed.c_str();
@@ -75,7 +76,7 @@ host::WayStep point_again(const std::string& typed, bool part_first = false) {
   for (LAOBJ* v : mm)
     if (!lisp::is_real(v)) return again;
   lisp::Ref p(path::point(lisp::to_double(mm[0]), lisp::to_double(mm[1]), lisp::to_double(mm[2])));
-  lisp::Ref moved(host_call("HOST-VEC-ADD", {p.get(), get_kro_var(kw("PICK_OFFSET"))}));
+  lisp::Ref moved(host_call("HOST-VEC-ADD", {p.get(), offset}));
   if (!path_point_problem(p.get()).empty() || !path_point_problem(moved.get()).empty())
     return {"another point (the point " + typed + " lies outside the modeler's working extent)", {}};
   if (part_first || table_rows() == 0) return again;
@@ -95,7 +96,8 @@ host::WayStep point_again(const std::string& typed, bool part_first = false) {
 // cable has its part by naming it (in the part's own field, at once).
 std::string points_way_in_main_dialog(DialogRun& run, bool part_field, const std::string& typed) {
   if (run.enabled("points"))
-    return "to go on adding points, type " + host::said(host::WayOn().type(":points").step(point_again(typed)));
+    return "to go on adding points, type " +
+           host::said(host::WayOn().type(":points").step(point_again(typed, get_kro_var(kw("PICK_OFFSET")))));
   const std::string example = new_name_example(run);
   return std::string("to add points, first ") + (part_field ? "" : "type :cable_part and ") +
          "give the cable's part, a new name in quotes" + (example.empty() ? "" : " (such as " + example + ")") +
@@ -131,12 +133,11 @@ std::string subdialog_title(DialogRun& run) {
   return d.title.empty() ? d.name : d.title;
 }
 
-// How point input goes on once the sub-dialog has ended: at the cable
-// dialog, after `then` (":points and " where it goes on at another prompt);
-// where the cable has no part yet, once the part is given.
-std::string points_way_after_end(DialogRun& run, bool ok_ends, const std::string& then, const std::string& typed) {
-  host::WayOn way;
-  way.step(subdialog_end(run, ok_ends));
+// Finishes a way whose steps so far (`way`: a sub-dialog ended, :done)
+// leave for the cable dialog's point input: after `then` (":points and "
+// where point input is entered again), the point; where the cable has no
+// part yet, once the part is given. offset: the pick offset in force then.
+std::string points_way_after(host::WayOn way, const std::string& then, const std::string& typed, LAOBJ* offset) {
   if (!main_dialog_run().enabled("points")) {
     const std::string example = new_name_example(main_dialog_run());
     const std::string part = example.empty()
@@ -145,16 +146,32 @@ std::string points_way_after_end(DialogRun& run, bool ok_ends, const std::string
     if (example.empty())
       way.step(part, {});
     else
-      way.step(part, {":cable_part " + example}).step(point_again(typed, true));
+      way.step(part, {":cable_part " + example}).step(point_again(typed, offset, true));
     return "to add points, type " + host::said(way);
   }
-  host::WayStep point = point_again(typed);
+  host::WayStep point = point_again(typed, offset);
   if (!then.empty()) {
     point.words = then + point.words;
     point.inputs.insert(point.inputs.begin(), then.substr(0, then.find(' ')));
   }
   way.step(std::move(point));
   return "to go on adding points, type " + host::said(way);
+}
+
+// The same once the sub-dialog has ended as subdialog_end() ends it. Ended
+// by its OK, a dialog that sets the pick offset (the offset dialog) leaves
+// its own in force.
+std::string points_way_after_end(DialogRun& run, bool ok_ends, const std::string& then, const std::string& typed) {
+  const host::WayStep end = subdialog_end(run, ok_ends);
+  LAOBJ* offset = get_kro_var(kw("PICK_OFFSET"));
+  std::string cancel = "cancel";
+  for (const host::dialogs::VarDecl& v : run.decl().vars)
+    if (v.role == host::dialogs::VarDecl::Role::abort) cancel = ":" + v.name;
+  const bool ok = end.inputs.front() != cancel;
+  if (ok && run.decl().find("offset_pnt") && !lisp::is_nil(run.get("offset_pnt"))) offset = run.get("offset_pnt");
+  host::WayOn way;
+  way.step(end);
+  return points_way_after(std::move(way), then, typed, offset);
 }
 
 }  // namespace
@@ -220,7 +237,7 @@ host::dialogs::TypedRefusalWords typed_refused_in_main_dialog() {
     // The points table's command field takes any option as a command: :done
     // leaves it for point input.
     if (t.variable == "cable_points")
-      return "to go on adding points, type " + host::said(host::WayOn().type(":done").step(point_again(t.typed)));
+      return points_way_after(host::WayOn().type(":done"), {}, t.typed, get_kro_var(kw("PICK_OFFSET")));
     return points_way_in_main_dialog(run, t.variable == "cable_part", t.typed);
   };
   w.name = [](DialogRun& run, const host::dialogs::TypedRefusal& t) -> std::string {
