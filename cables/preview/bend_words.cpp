@@ -764,20 +764,41 @@ namespace {
 // A curve seeming to turn back along the path beside the corner is no cause
 // where a bend wider than the section was found to round the corner: no
 // circular bend of the radius asked touches both segments there.
-host::FilletRefusal as_told(host::FilletRefusal why, const BendSetting& setting) {
+// A corner refused for no cause its fillet named, between straight segments
+// too short for its bend and the bends at their other ends, is refused for
+// them: the bend before it took the segment between them whole (the exact
+// fit), so no edge of that segment was left to round. It is told as where
+// the fillet found the segment short: the room each bend needs, the lengths,
+// and the one radius every bend fits at.
+host::FilletRefusal as_told(long long point, host::FilletRefusal why, const BendSetting& setting) {
   if (why.why == Why::tighter_curve && why.looked && !(why.fits < why.curve_radius)) why.why = Why::other;
   if (why.why == Why::doubles_back && why.looked && why.fits > 0 && why.fits > setting.reach) why.why = Why::other;
-  return why;
+  if (why.why != Why::other || why.looked || why.fits > 0 || !setting.path) return why;
+  const LaidPath& path = *setting.path;
+  if (point < 2 || point >= static_cast<long long>(path.size()) || turns_back(path, point)) return why;
+  const std::optional<double> takes = bend_room(path, point);
+  if (!takes || !(*takes > 0)) return why;
+  host::FilletRefusal short_legs = why;
+  short_legs.why = Why::legs_too_short;
+  if (!(short_legs.radius > 0)) short_legs.radius = path[static_cast<std::size_t>(point - 1)].radius;
+  short_legs.need = *takes;
+  short_legs.leg = HUGE_VAL;
+  for (auto [from, other] : {std::pair{point - 1, point - 1}, std::pair{point, point + 1}}) {
+    const std::optional<double> length = straight_length(path, from), other_takes = room_taken(path, other);
+    if (!length || !other_takes) return why;
+    short_legs.leg = std::min(short_legs.leg, std::max(0.0, *length - *other_takes));
+  }
+  return segments_need(point, short_legs, setting) ? short_legs : why;
 }
 
 }  // namespace
 
 std::string bend_refusal_text(long long point, const host::FilletRefusal& why, const BendSetting& setting) {
-  return refused_bend_words(point, as_told(why, setting), setting, false);
+  return refused_bend_words(point, as_told(point, why, setting), setting, false);
 }
 
 std::string sharp_corner_text(long long point, const host::FilletRefusal& why, const BendSetting& setting) {
-  return refused_bend_words(point, as_told(why, setting), setting, true);
+  return refused_bend_words(point, as_told(point, why, setting), setting, true);
 }
 
 }  // namespace cables

@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <deque>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "cables/build/profile.h"
+#include "cables/model/cable_state.h"
 #include "cables/model/point_text.h"
 #include "cables/preview/path_calls.h"
 #include "cables/preview/path_geometry.h"
@@ -229,7 +231,14 @@ void path_bend_not_made(long long point, const host::FilletRefusal& why) {
   // A path that turns back on itself there is told so once the fill is done.
   const LaidPath* laid = fill_rows();
   if (laid && turns_back(*laid, point)) return;
-  tell_preview_message(lisp::string(bend_refusal_text(point, why, bend_setting(laid, point))), PreviewSaid::advice);
+  // With no cable dialog running the path is a caller's, whose build checks
+  // no design rule: the words ask none either, as the build's do, so that
+  // the preview and the build name one limit for one path.
+  const bool callers = !cable_dialog_runs();
+  std::optional<RulesNotApplied> no_rules;
+  if (callers) no_rules.emplace();
+  tell_preview_message(lisp::string(bend_refusal_text(point, why, bend_setting(laid, point, callers))),
+                       PreviewSaid::advice);
 }
 
 void bend_made(long long point) { g_bent.push_back(point); }

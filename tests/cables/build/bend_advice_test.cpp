@@ -382,21 +382,23 @@ TEST_F(BendAdvice, AThinCablesBendUnderTheFitToleranceIsMade) {
 
 namespace {
 
-// A caller's build keeps no design rule: the limits it names are those of
-// what it builds (the bend alone on segments 50 long, at most 50.0001: the
-// fillet takes a segment within the path's fit tolerance of what it needs;
-// the lengths without the minimum straight distance), the same whatever larger
-// radius was typed, and one last place above the limit is refused. The
-// dialog, where the rules are checked, keeps naming the rules' limit, which
-// its radius field takes and one place above refuses.
+// A caller's build keeps no design rule: the limits it names, and those its
+// preview names where no cable dialog runs, are those of what it builds (the bend alone on segments 50 long, at
+// most 50.0001: the fillet takes a segment within the path's fit tolerance of what it needs; the lengths without the
+// minimum straight distance), the same whatever larger radius was typed, and one last place above the limit is refused.
+// The dialog, where the rules are checked, keeps naming the rules' limit, which its radius field takes and one place
+// above refuses.
 TEST_F(BendAdvice, ACallersBuildNamesTheLimitOfWhatItBuilds) {
   step("(kro-set-check-design-rules t :user t)");
   using host::dialogs::runtime;
   const char* rows = "((0 0 0) (50 0 0) (50 50 0))";
   for (const bool round : {true, false}) {
     SCOPED_TRACE(round ? "round" : "flat");
+    std::string preview;
     auto caller = [&](const std::string& lines, double radius) {
+      host::message_log().clear();
       step("(lay '" + lines + " :rad " + std::to_string(radius) + " :typed-start t)");
+      preview = first_error();
       host::message_log().clear();
       const std::string name = "\"/callers" + std::to_string(++built_) + "\"";
       const std::string call = round ? "(build-6 " + name + " " + std::to_string(radius) + ")"
@@ -411,10 +413,16 @@ TEST_F(BendAdvice, ACallersBuildNamesTheLimitOfWhatItBuilds) {
                                         " long and the segment from point 2 to point 3 at least " + lengths +
                                         " long, or the bend radius at most 50.0001")
           << typed << ": " << refusal;
+      // The preview the caller draws first, with no cable dialog running,
+      // names the limit its build names: one limit for one path.
+      EXPECT_EQ(advice_of(preview), advice_of(refusal)) << typed << ": " << preview;
       const std::string longer = std::string("((0 0 0) (") + lengths + " 0 0) (" + lengths + " " + lengths + " 0))";
       EXPECT_EQ(caller(longer, typed), "") << "the lengths named, at " << typed;
     }
     EXPECT_EQ(caller(rows, 50.0001), "");
+    EXPECT_EQ(preview, "");
+    EXPECT_NE(caller(rows, 50.0002), "");
+    EXPECT_NE(preview, "");
   }
   // The dialog names the rules' limit: the straight of 30 the Round 6 keeps
   // (within the host's tolerance of 1e-6) leaves a bend of at most 20.000001

@@ -68,21 +68,23 @@ namespace {
 // state holds, however large, in a few digits. Segments longer than the
 // modeler's working extent are not asked for.
 TEST_F(Numbers, APathRefusalReadsItsLengthsAsMeasures) {
-  // The size keeps 20 straight beside each bend while the rules are checked
-  // (within the host's tolerance of 1e-6).
-  const std::string within = " long, or the bend radius at most 80.000001";
+  // No cable dialog runs: the path is a caller's, whose build checks no
+  // design rule, so the bend needs only its segments (the fillet takes a
+  // segment within the path's fit tolerance of what it needs as the exact
+  // fit), whatever straight the size keeps while the rules are checked.
+  const std::string within = " long, or the bend radius at most 100.0001";
   struct Case {
     const char* radius;
     const char* read;
     std::string advice;
   };
   const Case radii[] = {
-      {"1d300", "1e300", "make the bend radius at most 80.000001"},
-      {"1d15", "1e15", "make the bend radius at most 80.000001"},
-      {"2000000", "2000000", "make the bend radius at most 80.000001"},
+      {"1d300", "1e300", "make the bend radius at most 100.0001"},
+      {"1d15", "1e15", "make the bend radius at most 100.0001"},
+      {"2000000", "2000000", "make the bend radius at most 100.0001"},
       {"387.12d0", "387.12",
-       "make the segment from point 1 to point 2 at least 407.12 long and the segment from point 2 to point 3 at "
-       "least 407.12" +
+       "make the segment from point 1 to point 2 at least 387.12 long and the segment from point 2 to point 3 at "
+       "least 387.12" +
            within},
   };
   for (const Case& c : radii) {

@@ -406,10 +406,14 @@ TEST_F(PathPreview, BendThatDoesNotFit) {
   test::step("(kro::turn-cable-wire-feedback-on :check-points (kro::create-points-rad-list))");
   EXPECT_EQ(errors(), std::vector<std::string>{});
   test::step("(defparameter *w* (kro::turn-cable-wire-feedback-on))");
-  // The segment between the two bends needs the room of both and the 20
-  // the rules keep straight between them; no radius leaves 20 of its 5.
+  // The segment between the two bends needs the room of both. No cable
+  // dialog runs: the path is a caller's, whose build checks no design rule,
+  // so none is counted (the 20 the rules keep straight would leave no radius
+  // at all); a radius of at most 2.50005 fits, the fillet taking a segment
+  // within the path's fit tolerance of what the bends need as the exact fit.
   const char* advice =
-      " of the segment from point 2 to point 3; make the segment from point 2 to point 3 at least 40 long";
+      " of the segment from point 2 to point 3; make the segment from point 2 to point 3 at least 20 long, or the "
+      "bend radius at most 2.50005";
   EXPECT_EQ(errors(), (std::vector<std::string>{
                           "Segment too small or radius is too large at point 2: the bend of radius 10 needs 10 of "
                           "each segment at the point, and the bend at point 3 needs 10" +
@@ -424,6 +428,8 @@ TEST_F(PathPreview, BendThatDoesNotFit) {
 // A bend between a straight and a spline that leaves the straight's plane
 // can be no circular arc, however long the segments are: the message says
 // so, and what to do; the same spline in that plane bends without a word.
+// No cable dialog runs: the rows are a caller's, and the radius of a row is
+// named as the caller's build names it.
 TEST_F(PathPreview, ABendOutOfItsPlaneIsToldAsSuch) {
   auto rows = [](const char* z) {
     return std::string(
@@ -440,7 +446,7 @@ TEST_F(PathPreview, ABendOutOfItsPlaneIsToldAsSuch) {
   EXPECT_EQ(
       errors().front(),
       "The bend at point 3 cannot be made: the curve next to it leaves the plane of the bend, so no circular bend of "
-      "radius 30 touches both segments; make the radius of point 3 (in the point editor) at most 4.4810852444, or "
+      "radius 30 touches both segments; make the radius of the wire's bend at point 3 at most 4.4810852444, or "
       "put the curve's points near point 3 in the plane of its two segments, or make the curve next to point 3 a "
       "straight segment");
 }

@@ -279,8 +279,9 @@ std::string writers_place_above(const std::string& limit) {
 // angle or turning obliquely, planar or climbing into space, round or flat,
 // in mm or in inches, the design rules on or off. The limit the bend's words
 // name, typed as printed, builds at each door that names it (the points and
-// radius typed, Build, a caller's build), and one place of the writer's last
-// above it is refused there.
+// radius typed, Build, a caller's build; with the rules off, the radius typed
+// once the points are in, and OK), and one place of the writer's last above
+// it is refused there.
 TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuilds) {
   std::mt19937 rng(1051);
   std::uniform_real_distribution<double> unit(0, 1);
@@ -291,10 +292,12 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
   // Then a corner whose legs, typed, are as long within a hair (105 and
   // 105.00000005): the fillet takes the longer whole. Last, two corners
   // refused at one radius, each at a limit of its own, the rules off and on:
-  // the limit named is the whole path's.
-  for (int k = 0; k < 11; ++k) {
-    const bool last = k >= 8, two_corners = k >= 9;
-    const bool spatial = k % 2 == 1 && !last, flat = k % 4 == 2 && !last, inches = k % 3 == 1 && !last,
+  // the limit named is the whole path's. Then a Z whose first bend takes
+  // the middle segment whole (the exact fit), leaving the second none to
+  // round, in mm and in inches: the limit named is the whole path's too.
+  for (int k = 0; k < 13; ++k) {
+    const bool last = k >= 8, two_corners = k == 9 || k == 10, whole_segment = k >= 11;
+    const bool spatial = k % 2 == 1 && !last, flat = k % 4 == 2 && !last, inches = (k % 3 == 1 && !last) || k == 12,
                rules = k == 10 || (k % 4 == 3 && !last), square = k < 4;
     const double per = inches ? 25.4 : 1.0;
     std::vector<gp_XYZ> points{gp_XYZ(0, 0, 0)};
@@ -308,6 +311,10 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
     if (two_corners)
       points = {gp_XYZ(0, 0, 0),     gp_XYZ(200, 0, 0),   gp_XYZ(200, 150, 0),
                 gp_XYZ(400, 150, 0), gp_XYZ(400, 190, 0), gp_XYZ(600, 190, 0)};
+    if (whole_segment) {
+      const double side = inches ? 101.6 : 100;  // 4 inches, or 100 mm
+      points = {gp_XYZ(0, 0, 0), gp_XYZ(side, 0, 0), gp_XYZ(side, side, 0), gp_XYZ(2 * side, side, 0)};
+    }
     std::string typed_points, rows = "(";
     for (const gp_XYZ& p : points) {
       char text[160];
@@ -352,16 +359,44 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
       if (words) *words = told();
       return built && told().empty();
     };
+    // The points first, then the radius typed: what the radius field told.
+    const auto radius_typed = [&](const std::string& radius, std::string* words) {
+      runtime().reset();
+      root_current();
+      host::message_log().clear();
+      const std::string name = "/s" + std::to_string(n++);
+      typed("rigid_cable :cable_part \"" + name + "\" :check_rules :off" + typed_points);
+      const std::string told = typed(":bend_rad " + radius);
+      if (words) *words = told;
+      return told.empty() && typed(":build_cbl").empty() && number("(built-volume \"" + name + "\")") > 0;
+    };
+    // The radius and the points typed, then OK.
+    const auto ok = [&](const std::string& radius, std::string* words) {
+      runtime().reset();
+      root_current();
+      host::message_log().clear();
+      const std::string name = "/s" + std::to_string(n++);
+      std::string all = typed("rigid_cable :cable_part \"" + name + "\" :check_rules :off :bend_rad " + radius);
+      all += typed(typed_points);
+      all += typed("complete");
+      if (words) *words = all;
+      return all.empty() && number("(built-volume \"" + name + "\")") > 0;
+    };
     using Door = std::function<bool(const std::string&, std::string*)>;
-    for (const auto& [door, builds] :
-         {std::pair<const char*, Door>{"the dialog", dialog}, {"a caller's build", caller}}) {
+    std::vector<std::pair<const char*, Door>> doors{{"the dialog", dialog}, {"a caller's build", caller}};
+    if (!rules) doors.insert(doors.end(), {{"the radius typed", radius_typed}, {"OK", ok}});
+    for (const auto& [door, builds] : doors) {
       SCOPED_TRACE(door);
       std::string words;
-      if (builds(two_corners ? "100" : inches ? "12" : "300", &words)) continue;
+      if (builds(whole_segment ? (inches ? "4" : "100") : two_corners ? "100" : inches ? "12" : "300", &words))
+        continue;
       // The last named: the whole path's.
       std::string limit;
       for (std::sregex_iterator m(words.begin(), words.end(), bends), end; m != end; ++m) limit = (*m)[1].str();
-      EXPECT_TRUE(!two_corners || !limit.empty()) << "no limit named: " << words;
+      EXPECT_TRUE(!(two_corners || whole_segment) || !limit.empty()) << "no limit named: " << words;
+      if (whole_segment) {
+        EXPECT_EQ(limit, inches ? "2.0000019685" : "50.00005") << words;
+      }
       if (limit.empty()) continue;
       ++limits;
       EXPECT_TRUE(builds(limit, nullptr)) << "the limit named does not build: " << words;
