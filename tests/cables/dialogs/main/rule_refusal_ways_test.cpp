@@ -297,9 +297,11 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
   // segments allow, and the cable passes through itself there, so no radius
   // is named at any door, and the words name the stretches that meet. Last,
   // a U whose legs lie a hair wider apart than the cable: laid at the limit
-  // they come near, and the limit named builds.
-  for (int k = 0; k < 13; ++k) {
-    const bool last = k >= 8, two_corners = k == 9 || k == 10, crossing = k == 11, near_u = k == 12;
+  // they come near, and the limit named builds. Then random paths that curl
+  // back across themselves, a little above or below their first legs: a
+  // limit named builds, whether or not the path comes near itself there.
+  for (int k = 0; k < 19; ++k) {
+    const bool last = k >= 8, two_corners = k == 9 || k == 10, crossing = k == 11, near_u = k == 12, tangled = k >= 13;
     const bool spatial = k % 2 == 1 && !last, flat = k % 4 == 2 && !last, inches = k % 3 == 1 && !last,
                rules = k == 10 || (k % 4 == 3 && !last), square = k < 4;
     const double per = inches ? 25.4 : 1.0;
@@ -317,6 +319,12 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
     if (crossing)
       points = {gp_XYZ(0, 0, 0), gp_XYZ(69, 0, -87), gp_XYZ(69, 0, -2), gp_XYZ(-18, 0, -2), gp_XYZ(-18, -184, -2)};
     if (near_u) points = {gp_XYZ(0, 0, 0), gp_XYZ(100, 0, 0), gp_XYZ(100, 7, 0), gp_XYZ(0, 7, 0)};
+    if (tangled) {
+      points = {gp_XYZ(0, 0, 0)};
+      for (int s = 0; s < 4; ++s, heading += between(100, 170) * M_PI / 180)
+        points.push_back(points.back() + gp_XYZ(std::cos(heading), std::sin(heading), 0) * between(25, 80) +
+                         gp_XYZ(0, 0, s == 1 ? between(-20, 20) : 0));
+    }
     std::string typed_points, rows = "(";
     for (const gp_XYZ& p : points) {
       char text[160];
@@ -345,7 +353,11 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
       std::string all = typed("rigid_cable :cable_part \"" + name + "\"" + (rules ? "" : " :check_rules :off") +
                               " :bend_rad " + radius);
       all += typed(typed_points);
-      all += typed(":build_cbl");
+      const std::string build = typed(":build_cbl");
+      // A tangled path's first points name limits of their own: its words
+      // are Build's.
+      if (tangled) all.clear();
+      all += build;
       // Where Build is refused for a path that passes through itself, OK too.
       if (crossing) all += typed("complete");
       if (words) *words = all;
