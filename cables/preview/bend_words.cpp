@@ -331,12 +331,56 @@ std::string place_off(const std::string& text, double* shown, int step) {
   return length_at_most((written + step * place) * (*shown / written), shown);
 }
 
+// Whether the path laid with the bend at the point given radius (mm; with
+// one radius, every bend) builds where the formula cannot tell: the whole
+// path laid on scratch geometry, every bend made and the section swept
+// along it; false while a path is being laid to try it.
+bool laid_builds(long long point, double radius, const BendSetting& setting) {
+  if (laying_whole()) return false;
+  const long long count = static_cast<long long>(setting.path->size());
+  if (setting.one_radius) return builds_whole(point, radius, count, setting.callers_wire);
+  std::vector<lisp::Ref> rows = lisp::to_vector(kcall("CREATE-POINTS-RAD-LIST"));
+  if (point < 2 || point > static_cast<long long>(rows.size())) return false;
+  LAOBJ* row = rows[static_cast<std::size_t>(point - 1)];
+  if (!lisp::is_cons(row) || !lisp::is_cons(lisp::cdr(row))) return false;
+  rows[static_cast<std::size_t>(point - 1)] =
+      lisp::Ref(lisp::cons(lisp::car(row), lisp::cons(lisp::real(radius), lisp::cdr(lisp::cdr(row)))));
+  lisp::Ref list(lisp::list(rows));
+  return rows_build(list);
+}
+
+// Why the path laid with the bend at the point given radius (mm; with one
+// radius, every bend) does not build although every bend fits its
+// segments, in the build's words: the path turns back on itself (every
+// radius leaves that corner sharp), or two stretches meet; "" where it
+// builds, or where that is not known (a curve on the path: the lay of the
+// whole path tells). Stretches further apart than the section's size keep
+// clear, told by the formula alone; where two come nearer, the whole path
+// is laid and swept at the radius to tell.
+std::string laid_fault(long long point, double radius, const BendSetting& setting) {
+  const LaidPath& path = *setting.path;
+  if (const long long back = first_turn_back(path)) return "the path " + turn_back_text(path, back);
+  LaidPath tried = path;
+  for (long long k = 2; k < static_cast<long long>(path.size()); ++k)
+    if (setting.one_radius || k == point) tried[static_cast<std::size_t>(k - 1)].radius = radius;
+  const double reach = section_reach();
+  if (!(reach > 0)) return {};
+  const std::optional<std::pair<long long, long long>> near = stretches_near(tried, reach);
+  if (!near || near->first == 0 || laid_builds(point, radius, setting)) return {};
+  const auto stretch = [](long long from) {
+    return "the stretch from point " + std::to_string(from) + " to point " + std::to_string(from + 1);
+  };
+  return "the cable would pass through itself where " + stretch(near->first) + " meets " + stretch(near->second);
+}
+
 // The radius the bend may be given to fit its segments, where one wider than
 // the section (reach, when known) fits: "the bend radius at most R", R the
 // largest value written that the build takes (it holds, one last place above
-// it does not).
-std::string smaller_radius_option(long long point, const SegmentsNeed& need, double radius,
-                                  const BendSetting& setting) {
+// it does not), and the path laid with it builds whole. Where every bend fits
+// at R but the path so laid turns back or passes through itself, no radius
+// is named: *fault says why, in the build's words.
+std::string smaller_radius_option(long long point, const SegmentsNeed& need, double radius, const BendSetting& setting,
+                                  std::string* fault) {
   if (!(need.radius_fits > 0) || !std::isfinite(need.radius_fits) || !setting.path) return {};
   double shown = 0;
   std::string text = length_at_most(need.radius_fits, &shown);
@@ -355,6 +399,10 @@ std::string smaller_radius_option(long long point, const SegmentsNeed& need, dou
   // The radius shown, typed, is the one the fillet is asked for.
   if (!holds(shown)) return {};
   if (!radius_taken(point, shown, setting.one_radius, setting.callers_wire)) return {};
+  if (std::string why = laid_fault(point, shown, setting); !why.empty()) {
+    *fault = std::move(why);
+    return {};
+  }
   return radius_words(point, setting) + " at most " + text;
 }
 
@@ -556,9 +604,16 @@ namespace {
 
 // The ways out for segments too short for a bend wider than the section:
 // the lengths they need, the radius that fits; "" where neither can be kept.
+// Where the radius that fits lays a path that does not build, no radius is
+// named, and the words say why.
 std::string segments_or_radius(long long point, const SegmentsNeed& need, double radius, const BendSetting& setting) {
   const std::string lengths = lengths_possible(need) ? "make " + lengths_needed(need) : std::string();
-  const std::string smaller = smaller_radius_option(point, need, radius, setting);
+  std::string fault;
+  const std::string smaller = smaller_radius_option(point, need, radius, setting, &fault);
+  if (!fault.empty()) {
+    const std::string why = "a smaller bend that fits the segments lays a path that does not build: " + fault;
+    return lengths.empty() ? why : lengths + "; " + why;
+  }
   if (lengths.empty()) return smaller.empty() ? std::string() : "make " + smaller;
   return smaller.empty() ? lengths : lengths + ", or " + smaller;
 }

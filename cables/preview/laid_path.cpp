@@ -383,6 +383,36 @@ double stretches_apart(const LaidPath& path, long long a, long long b) {
   return segments_apart(at(a), at(a + 1), at(b), at(b + 1));
 }
 
+std::optional<std::pair<long long, long long>> stretches_near(const LaidPath& path, double reach) {
+  const long long n = static_cast<long long>(path.size());
+  // How far the path laid strays from the segment from point k to k + 1:
+  // what the bends at its two ends stray from their corners' segments.
+  std::vector<double> strays(static_cast<std::size_t>(std::max(n, 1LL)), 0.0);
+  const auto bend_stray = [&](long long k) -> std::optional<double> {
+    const std::optional<double> room = bend_room(path, k);
+    if (!room) return std::nullopt;
+    if (!(*room > 0)) return 0.0;
+    const std::optional<double> turn = corner_turn(path, k);
+    if (!turn) return std::nullopt;
+    return path[static_cast<std::size_t>(k - 1)].radius * (1 - std::cos(*turn / 2));
+  };
+  for (long long from = 1; from < n; ++from) {
+    if (!straight_length(path, from)) return std::nullopt;
+    const std::optional<double> a = bend_stray(from), b = bend_stray(from + 1);
+    if (!a || !b) return std::nullopt;
+    strays[static_cast<std::size_t>(from)] = std::max(*a, *b);
+  }
+  std::pair<long long, long long> nearest{0, 0};
+  double least = 0;
+  for (long long a = 1; a < n; ++a)
+    for (long long b = a + 2; b < n; ++b) {
+      const double margin = stretches_apart(path, a, b) - strays[static_cast<std::size_t>(a)] -
+                            strays[static_cast<std::size_t>(b)] - 2 * reach;
+      if (!(margin > 0) && (nearest.first == 0 || margin < least)) nearest = {a, b}, least = margin;
+    }
+  return nearest;
+}
+
 std::string turn_back_text(const LaidPath& path, long long point) {
   const std::string n = std::to_string(point), next = std::to_string(point + 1);
   const int row = static_cast<int>(point);

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cables/preview/standing_path.h"
@@ -83,6 +84,18 @@ bool deletion_builds(const LaidPath& path, long long point, long long count = 1)
 // The least distance between the segment from point a to a + 1 and the one
 // from point b to b + 1 (1-based).
 double stretches_apart(const LaidPath& path, long long a, long long b);
+// The two stretches of the path laid with its bends (each corner rounded at
+// its row's radius) that may come within the section's size of each other
+// (reach: how far the section reaches from the path), as the 1-based points
+// they start from, the nearest first: {0, 0} where every stretch keeps
+// further from every one not beside it than the section's size, so that
+// the cable cannot pass through itself there; nothing where that is not
+// known (a segment that is no straight one). A bend's arc lies within
+// radius x (1 - cos(turn / 2)) of the segments at its corner, so segments
+// at least two apart keep clear where their centrelines lie further apart
+// than twice the reach and what their bends stray; the bends beside each
+// other are the fillet's and the sweep's own checks.
+std::optional<std::pair<long long, long long>> stretches_near(const LaidPath& path, double reach);
 
 // An offset (mm) as it reads back once typed as a way writes it, in the
 // person's length unit.

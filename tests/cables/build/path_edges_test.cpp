@@ -422,7 +422,9 @@ TEST_F(PathEdges, EveryClashMoveNamedBuilds) {
     if (run("(build-size \"/r" + std::to_string(n) + "\"" + args) != "NIL") continue;
     ASSERT_FALSE(errors().empty());
     const std::string refusal = errors().front();
-    if (refusal.find("would pass through itself") == std::string::npos) continue;
+    // The sweep's refusal (a refused bend may name a crossing as the reason
+    // it names no radius, with no move).
+    if (refusal.find("cannot be built: it would pass through itself") == std::string::npos) continue;
     ++clashes;
     if (refusal.find("is known that builds") != std::string::npos) {
       ++unknown;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -290,14 +291,23 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
   static const std::regex bends("the bend radius at most ([0-9.]+)");
   int n = 0, limits = 0;
   // Then a corner whose legs, typed, are as long within a hair (105 and
-  // 105.00000005): the fillet takes the longer whole. Last, two corners
+  // 105.00000005): the fillet takes the longer whole. Then two corners
   // refused at one radius, each at a limit of its own, the rules off and on:
-  // the limit named is the whole path's. Then a Z whose first bend takes
-  // the middle segment whole (the exact fit), leaving the second none to
-  // round, in mm and in inches: the limit named is the whole path's too.
-  for (int k = 0; k < 13; ++k) {
-    const bool last = k >= 8, two_corners = k == 9 || k == 10, whole_segment = k >= 11;
-    const bool spatial = k % 2 == 1 && !last, flat = k % 4 == 2 && !last, inches = (k % 3 == 1 && !last) || k == 12,
+  // the limit named is the whole path's. Then a path whose first segment
+  // crosses its third (near 1.586,0,-2): every bend fits at the radius the
+  // segments allow, and the cable passes through itself there, so no radius
+  // is named at any door, and the words name the stretches that meet. Then
+  // a U whose legs lie a hair wider apart than the cable: laid at the limit
+  // they come near, and the limit named builds. Then random paths that curl
+  // back across themselves, a little above or below their first legs: a
+  // limit named builds, whether or not the path comes near itself there.
+  // Last, a Z whose first bend takes the middle segment whole (the exact
+  // fit), leaving the second none to round, in mm and in inches: the limit
+  // named is the whole path's too.
+  for (int k = 0; k < 21; ++k) {
+    const bool last = k >= 8, two_corners = k == 9 || k == 10, crossing = k == 11, near_u = k == 12,
+               tangled = k >= 13 && k < 19, whole_segment = k >= 19;
+    const bool spatial = k % 2 == 1 && !last, flat = k % 4 == 2 && !last, inches = (k % 3 == 1 && !last) || k == 20,
                rules = k == 10 || (k % 4 == 3 && !last), square = k < 4;
     const double per = inches ? 25.4 : 1.0;
     std::vector<gp_XYZ> points{gp_XYZ(0, 0, 0)};
@@ -311,6 +321,15 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
     if (two_corners)
       points = {gp_XYZ(0, 0, 0),     gp_XYZ(200, 0, 0),   gp_XYZ(200, 150, 0),
                 gp_XYZ(400, 150, 0), gp_XYZ(400, 190, 0), gp_XYZ(600, 190, 0)};
+    if (crossing)
+      points = {gp_XYZ(0, 0, 0), gp_XYZ(69, 0, -87), gp_XYZ(69, 0, -2), gp_XYZ(-18, 0, -2), gp_XYZ(-18, -184, -2)};
+    if (near_u) points = {gp_XYZ(0, 0, 0), gp_XYZ(100, 0, 0), gp_XYZ(100, 7, 0), gp_XYZ(0, 7, 0)};
+    if (tangled) {
+      points = {gp_XYZ(0, 0, 0)};
+      for (int s = 0; s < 4; ++s, heading += between(100, 170) * M_PI / 180)
+        points.push_back(points.back() + gp_XYZ(std::cos(heading), std::sin(heading), 0) * between(25, 80) +
+                         gp_XYZ(0, 0, s == 1 ? between(-20, 20) : 0));
+    }
     if (whole_segment) {
       const double side = inches ? 101.6 : 100;  // 4 inches, or 100 mm
       points = {gp_XYZ(0, 0, 0), gp_XYZ(side, 0, 0), gp_XYZ(side, side, 0), gp_XYZ(2 * side, side, 0)};
@@ -343,7 +362,13 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
       std::string all = typed("rigid_cable :cable_part \"" + name + "\"" + (rules ? "" : " :check_rules :off") +
                               " :bend_rad " + radius);
       all += typed(typed_points);
-      all += typed(":build_cbl");
+      const std::string build = typed(":build_cbl");
+      // A tangled path's first points name limits of their own: its words
+      // are Build's.
+      if (tangled) all.clear();
+      all += build;
+      // Where Build is refused for a path that passes through itself, OK too.
+      if (crossing) all += typed("complete");
       if (words) *words = all;
       return all.empty() && number("(built-volume \"" + name + "\")") > 0;
     };
@@ -394,6 +419,23 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
       std::string limit;
       for (std::sregex_iterator m(words.begin(), words.end(), bends), end; m != end; ++m) limit = (*m)[1].str();
       EXPECT_TRUE(!(two_corners || whole_segment) || !limit.empty()) << "no limit named: " << words;
+      if (crossing) {
+        // The path's words, not those of its first three points (which
+        // build at the limit they name).
+        std::istringstream lines(words);
+        for (std::string line; std::getline(lines, line);)
+          if (line.find("point 4") != std::string::npos) {
+            EXPECT_EQ(named_limit(line), "") << line;
+          }
+        EXPECT_NE(words.find("would pass through itself where the stretch from point 1 to point 2 meets the stretch "
+                             "from point 3 to point 4"),
+                  std::string::npos)
+            << words;
+        // The radius the segments allow, as an earlier release named it.
+        EXPECT_FALSE(builds("21.9629837876", nullptr));
+        continue;
+      }
+      EXPECT_TRUE(!near_u || !limit.empty()) << "no limit named: " << words;
       if (whole_segment) {
         EXPECT_EQ(limit, inches ? "2.0000019685" : "50.00005") << words;
       }
