@@ -23,8 +23,10 @@
 #include "cables/model/package.h"
 #include "cables/model/point_text.h"
 #include "cables/model/size_limits.h"
+#include "cables/preview/laid_fault.h"
 #include "cables/preview/laid_trials.h"
 #include "cables/preview/path_bends.h"
+#include "cables/preview/radius_text.h"
 #include "host/plugin/geometry_limits.h"
 #include "host/plugin/lisp.h"
 #include "host/plugin/numbers.h"
@@ -319,66 +321,14 @@ bool segments_hold(long long point, double radius, const SegmentsNeed& need, con
   return true;
 }
 
-// The radius written as text (shown: its value, mm) moved by step places of
-// the writer's last (the tenth after the point, or the fifteenth
-// significant digit where that comes first), written as the writer writes
-// it; shown becomes the value of the text answered.
-std::string place_off(const std::string& text, double* shown, int step) {
-  const double written = std::strtod(text.c_str(), nullptr);
-  if (!(written > 0) || !(*shown > 0) || text.find_first_of("eE") != std::string::npos) return text;
-  const int whole = written >= 1 ? static_cast<int>(std::floor(std::log10(written))) + 1 : 1;
-  const double place = std::pow(10.0, -std::min(10, 15 - whole));
-  return length_at_most((written + step * place) * (*shown / written), shown);
-}
-
-// Whether the path laid with the bend at the point given radius (mm; with
-// one radius, every bend) builds where the formula cannot tell: the whole
-// path laid on scratch geometry, every bend made and the section swept
-// along it; false while a path is being laid to try it.
-bool laid_builds(long long point, double radius, const BendSetting& setting) {
-  if (laying_whole()) return false;
-  const long long count = static_cast<long long>(setting.path->size());
-  if (setting.one_radius) return builds_whole(point, radius, count, setting.callers_wire);
-  std::vector<lisp::Ref> rows = lisp::to_vector(kcall("CREATE-POINTS-RAD-LIST"));
-  if (point < 2 || point > static_cast<long long>(rows.size())) return false;
-  LAOBJ* row = rows[static_cast<std::size_t>(point - 1)];
-  if (!lisp::is_cons(row) || !lisp::is_cons(lisp::cdr(row))) return false;
-  rows[static_cast<std::size_t>(point - 1)] =
-      lisp::Ref(lisp::cons(lisp::car(row), lisp::cons(lisp::real(radius), lisp::cdr(lisp::cdr(row)))));
-  lisp::Ref list(lisp::list(rows));
-  return rows_build(list);
-}
-
-// Why the path laid with the bend at the point given radius (mm; with one
-// radius, every bend) does not build although every bend fits its
-// segments, in the build's words: the path turns back on itself (every
-// radius leaves that corner sharp), or two stretches meet; "" where it
-// builds, or where that is not known (a curve on the path: the lay of the
-// whole path tells). Stretches further apart than the section's size keep
-// clear, told by the formula alone; where two come nearer, the whole path
-// is laid and swept at the radius to tell.
-std::string laid_fault(long long point, double radius, const BendSetting& setting) {
-  const LaidPath& path = *setting.path;
-  if (const long long back = first_turn_back(path)) return "the path " + turn_back_text(path, back);
-  LaidPath tried = path;
-  for (long long k = 2; k < static_cast<long long>(path.size()); ++k)
-    if (setting.one_radius || k == point) tried[static_cast<std::size_t>(k - 1)].radius = radius;
-  const double reach = section_reach();
-  if (!(reach > 0)) return {};
-  const std::optional<std::pair<long long, long long>> near = stretches_near(tried, reach);
-  if (!near || near->first == 0 || laid_builds(point, radius, setting)) return {};
-  const auto stretch = [](long long from) {
-    return "the stretch from point " + std::to_string(from) + " to point " + std::to_string(from + 1);
-  };
-  return "the cable would pass through itself where " + stretch(near->first) + " meets " + stretch(near->second);
-}
-
 // The radius the bend may be given to fit its segments, where one wider than
 // the section (reach, when known) fits: "the bend radius at most R", R the
 // largest value written that the build takes (it holds, one last place above
 // it does not), and the path laid with it builds whole. Where every bend fits
-// at R but the path so laid turns back or passes through itself, no radius
-// is named: *fault says why, in the build's words.
+// at R but the path so laid turns back or passes through itself, no limit
+// is named: a smaller radius whose path builds is named as an example
+// ("smaller, such as R"), else none, and *fault says why, in the build's
+// words.
 std::string smaller_radius_option(long long point, const SegmentsNeed& need, double radius, const BendSetting& setting,
                                   std::string* fault) {
   if (!(need.radius_fits > 0) || !std::isfinite(need.radius_fits) || !setting.path) return {};
@@ -400,34 +350,23 @@ std::string smaller_radius_option(long long point, const SegmentsNeed& need, dou
   if (!holds(shown)) return {};
   if (!radius_taken(point, shown, setting.one_radius, setting.callers_wire)) return {};
   if (std::string why = laid_fault(point, shown, setting); !why.empty()) {
+    // A smaller bend may lay a path that keeps clear (a stretch that runs
+    // inside a wide bend only): scanned down from the limit, the widest
+    // found whose written value lays a path that builds is named as an
+    // example. A turn back is the path's own at every radius.
+    if (!first_turn_back(*setting.path))
+      for (int i = 1; i < 8; ++i) {
+        double written = 0;
+        const std::string example = length_at_most(shown * (8 - i) / 8, &written);
+        if (!(written > 0) || (reach > 0 && !(written > reach))) break;
+        if (holds(written) && radius_taken(point, written, setting.one_radius, setting.callers_wire) &&
+            laid_fault(point, written, setting).empty())
+          return radius_words(point, setting) + " smaller, such as " + example;
+      }
     *fault = std::move(why);
     return {};
   }
   return radius_words(point, setting) + " at most " + text;
-}
-
-// The radius found to fit (fits) as written for a person to type: the
-// writer keeps a hair's noise from moving a whole place; the radius found
-// is no noise: one its last place above it is written a place lower, so
-// that the radius named is one that was found to fit (found: the radius
-// the corner's fillet answered; fits may be kept lower by the rules).
-std::string radius_written(double fits, double found, double* shown) {
-  std::string text = fits > 0 ? length_at_most(fits, shown) : std::string();
-  if (fits == found && *shown > fits && text.find_first_of("eE") == std::string::npos) {
-    const std::size_t dot = text.find('.');
-    const int places = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
-    text =
-        length_at_most(*shown - 0.5 * std::pow(10.0, -places) * (*shown / std::strtod(text.c_str(), nullptr)), shown);
-  }
-  return text;
-}
-
-// One last written place above a radius written as text (shown: its value).
-double place_above(const std::string& text, double shown) {
-  const std::size_t dot = text.find('.');
-  const int places = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
-  const double written = std::strtod(text.c_str(), nullptr);
-  return (written + std::pow(10.0, -places)) * (written > 0 ? shown / written : 1.0);
 }
 
 // "the bend radius at most R" for the largest radius found to fit beside a

@@ -77,8 +77,13 @@ host::WayStep point_again(const std::string& typed, LAOBJ* offset, bool part_fir
     if (!lisp::is_real(v)) return again;
   lisp::Ref p(path::point(lisp::to_double(mm[0]), lisp::to_double(mm[1]), lisp::to_double(mm[2])));
   lisp::Ref moved(host_call("HOST-VEC-ADD", {p.get(), offset}));
-  if (!path_point_problem(p.get()).empty() || !path_point_problem(moved.get()).empty())
+  // The point named is the one that lies outside: the point typed, or the
+  // point it makes with the offset added.
+  if (!path_point_problem(p.get()).empty())
     return {"another point (the point " + typed + " lies outside the modeler's working extent)", {}};
+  if (!path_point_problem(moved.get()).empty())
+    return {"another point (the point " + point_as_typed(moved.get()) + " lies outside the modeler's working extent)",
+            {}};
   if (part_first || table_rows() == 0) return again;
   // A path that cannot be drawn as it stands takes no point until it is
   // mended (its own refusal names how).
@@ -88,7 +93,7 @@ host::WayStep point_again(const std::string& typed, LAOBJ* offset, bool part_fir
       frame::truthy(host_call("HOST-VEC-EQUAL-P", {moved.get(), kcall("GET-CABLE-POINT", {kw("LAST")})}));
   if (repeats_the_one ||
       !lisp::is_nil(main_dialog::second_value(main_dialog::kvalues("KRO-DOES-POINT-ON-FDBK-EXIST", {moved.get()}))))
-    return {"another point (the path has a point at " + point_as_typed(moved.get()) + " already)", {}};
+    return {"another point (the path has a point there already)", {}};
   return again;
 }
 

@@ -455,6 +455,25 @@ TEST_F(RuleRefusalWays, ABendsLimitBetweenStraightSegmentsIsTheLastPlaceThatBuil
   step("(kro-set-check-design-rules t :user t)");
 }
 
+// A stretch that runs inside a wide bend only: at the largest radius the
+// segments allow the cable passes through itself, but a smaller one keeps
+// clear. The refusal names a radius that builds ("smaller, such as R"), the
+// same at every door, and R builds typed as printed.
+TEST_F(RuleRefusalWays, WhereTheSegmentsLimitPassesThroughItselfASmallerRadiusThatBuildsIsNamed) {
+  const std::string points = " 0,0,0 100,0,0 100,100,0 200,100,0 200,100,200 83,17,200 83,17,-100";
+  runtime().feed("rigid_cable \"/qd\" :check_rules :off" + points);
+  const std::string refused = typed(":bend_rad 500");
+  static const std::regex such_as("the bend radius smaller, such as ([0-9.]+)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(refused, m, such_as)) << refused;
+  const std::string example = m[1];
+  EXPECT_EQ(refused.find("at most"), std::string::npos) << refused;
+  EXPECT_NE(typed(":build_cbl").find("such as " + example), std::string::npos);
+  EXPECT_TRUE(dialog_builds(example));
+  EXPECT_GT(number("(built-volume \"/qd\")"), 0);
+  runtime().reset();
+}
+
 // A radius refused a little above the limit, or well above it, names the
 // limit all the same: to four places where they part it from the radius
 // typed, else to the writer's last place; it builds typed as printed, and
