@@ -211,6 +211,9 @@ class DialogAction final : public DialogRun, public Action {
   // ---- ranges set at run time (dialog_ranges.cpp)
  public:
   void set_range(const std::string& var, LAOBJ* items) override;
+  std::string waiting_field() const override {
+    return (state_ == State::var || state_ == State::call) && current_ >= 0 ? var(current_).name : std::string();
+  }
   LAOBJ* range_items(const std::string& var) const override;
 
  private:

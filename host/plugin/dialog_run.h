@@ -94,6 +94,9 @@ class DialogRun {
   // sub-dialog that made its changes and returned its result, so refusing it
   // would not undo them.
   virtual bool input_carried_out() const { return false; }
+  // The field whose prompt waits now (its value or input is being asked
+  // for), as declared; empty while the dialog waits at its options.
+  virtual std::string waiting_field() const { return {}; }
   // Shows why the input just read was refused. What was typed after it on
   // its line goes too, named in the same message, so the person reads the
   // refusal before anything else happens.

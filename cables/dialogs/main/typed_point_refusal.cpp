@@ -144,6 +144,8 @@ std::string subdialog_title(DialogRun& run) {
 // part yet, once the part is given. offset: the pick offset in force then.
 std::string points_way_after(host::WayOn way, const std::string& then, const std::string& typed, LAOBJ* offset) {
   if (!main_dialog_run().enabled("points")) {
+    // The points table's commands take any option as a command: :done first.
+    if (then.rfind(":done", 0) == 0) way.type(":done");
     const std::string example = new_name_example(main_dialog_run());
     const std::string part = example.empty()
                                  ? ":cable_part with a new name in quotes or a pick of a part"
@@ -176,7 +178,16 @@ std::string points_way_after_end(DialogRun& run, bool ok_ends, const std::string
   if (ok && run.decl().find("offset_pnt") && !lisp::is_nil(run.get("offset_pnt"))) offset = run.get("offset_pnt");
   host::WayOn way;
   way.step(end);
-  return points_way_after(std::move(way), then, typed, offset);
+  // Run on top of whatever prompt waited (`then` given), the sub-dialog
+  // leaves the cable dialog there: point input goes on at once at its own
+  // prompt, after :done at the points table's commands.
+  std::string after = then;
+  if (!then.empty() && main_dialog_running()) {
+    const std::string waiting = main_dialog_run().waiting_field();
+    if (waiting == "points") after.clear();
+    if (waiting == "cable_points") after = ":done and ";
+  }
+  return points_way_after(std::move(way), after, typed, offset);
 }
 
 }  // namespace
