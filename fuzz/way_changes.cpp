@@ -11,6 +11,7 @@
 #include "fuzz/session_findings.h"
 #include "fuzz/session_lines.h"
 #include "host/plugin/dialog_decl.h"
+#include "host/plugin/text.h"
 #include "host/runtime/message_log.h"
 
 namespace fuzz::session {
@@ -311,8 +312,14 @@ StepTyped type_step(const std::string& typed) {
   if (std::regex_match(step, std::regex(R"(-?[0-9.e+-]+,-?[0-9.e+-]+,-?[0-9.e+-]+)")))
     for (LAOBJ* l = changes.get(); lisp::is_cons(l) && !added; l = lisp::cdr(l))
       added = lisp::to_utf8(lisp::car(lisp::car(l))) == "ROW";
+  // So is an option that entered its own field: the dialog waits at that
+  // field's prompt now (:points and point input beside a path the preview
+  // refuses as it stands).
+  const std::string option = step.size() > 1 && step[0] == ':' ? step.substr(1, step.find(' ') - 1) : std::string();
+  const bool entered = !option.empty() && dialog && running(dialog) && innermost_dialog() == dialog &&
+                       text::lower(dialog->waiting_field()) == text::lower(option);
   const auto& log = host::message_log().entries();
-  for (std::size_t i = from; i < log.size() && t.refused.empty() && !ended && !kept && !added; ++i)
+  for (std::size_t i = from; i < log.size() && t.refused.empty() && !ended && !kept && !added && !entered; ++i)
     if (log[i].kind == host::MessageKind::error) t.refused = log[i].text;
   if (named.value && dialog && running(dialog)) add_fields_changed(named, *dialog, fields);
   if (named.all || !main || !running(main)) {

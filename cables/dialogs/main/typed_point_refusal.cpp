@@ -37,6 +37,15 @@ bool cable_part_takes(DialogRun& run, const std::string& typed) {
   return c.is("OK") || c.is("CONFIRM");
 }
 
+// Whether the running dialog is right over the cable dialog: the commands
+// that run, innermost first, name it second.
+bool right_over_cable_dialog() {
+  LAOBJ* cmds = host_call("HOST-INQ-CURR-CMDS");
+  if (!lisp::is_cons(cmds) || !lisp::is_cons(lisp::cdr(cmds))) return false;
+  LAOBJ* beneath = lisp::car(lisp::cdr(cmds));
+  return lisp::is_string(beneath) && lisp::to_utf8(beneath) == "RIGID_CABLE";
+}
+
 // A new name the cable's part takes, for an example: "/cable1", else the
 // first of "/cable2", "/cable3" ... that names nothing in the model.
 std::string new_name_example(DialogRun& run) {
@@ -285,16 +294,16 @@ host::dialogs::TypedRefusalWords typed_refused_in_subdialog(bool ok_ends, std::s
     std::size_t space = end.find(' ');
     return std::pair<std::string, std::string>(end.substr(0, space), end.substr(space + 1));
   };
-  // The ways through the cable dialog hold only where it runs beneath (the
-  // offset dialog also runs alone); a name only at the options, and only one
-  // the cable's part takes.
+  // The ways through the cable dialog hold only where it runs right beneath
+  // (the offset dialog also runs alone, and over another of its dialogs);
+  // a name only at the options, and only one the cable's part takes.
   w.point = [ok_ends, then](DialogRun& run, const host::dialogs::TypedRefusal& t) -> std::string {
-    if (!main_dialog_running()) return {};
+    if (!main_dialog_running() || !right_over_cable_dialog()) return {};
     return points_way_after_end(run, ok_ends, then, t.typed);
   };
   w.name = [ok_ends](DialogRun& run, const host::dialogs::TypedRefusal& t) -> std::string {
     if (!t.variable.empty() && t.variable != "polestar_select") return {};
-    if (!main_dialog_running() || !cable_part_takes(run, t.typed)) return {};
+    if (!main_dialog_running() || !right_over_cable_dialog() || !cable_part_takes(run, t.typed)) return {};
     host::WayOn way;
     way.step(subdialog_end(run, ok_ends)).type(":cable_part " + t.typed);
     return "to start or take the cable " + t.typed + ", type " + host::said(way);

@@ -254,6 +254,13 @@ TEST_F(TypedWaysOn, EveryStepAWayOnNamesIsTakenWhereItIsNamed) {
        "10,20,30",
        {"then :done, then :cable_part \"/cable1\""},
        {}},
+      // Over another of the cable's dialogs, only its own way out is named.
+      {"the offset dialog over the import, a point",
+       import + "|rigid_cable_offset_point|:offset_pnt 0,0,0",
+       "",
+       "300,300,300",
+       {"type complete to end it"},
+       {"the point again", ":points"}},
       {"the offset dialog over the cable dialog's Cable Feedback, a point",
        ell + "|:cable_feedback|rigid_cable_offset_point|:offset_pnt 0,0,0",
        "",
