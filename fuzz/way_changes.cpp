@@ -309,7 +309,8 @@ StepTyped type_step(const std::string& typed) {
   lisp::Ref after = cables_call("FUZZ-WAY-STATE", {});
   lisp::Ref changes = cables_call("FUZZ-WAY-CHANGES", {before.get(), after.get()});
   bool added = false;
-  if (std::regex_match(step, std::regex(R"(-?[0-9.e+-]+,-?[0-9.e+-]+,-?[0-9.e+-]+)")))
+  static const std::regex point_typed(R"(-?[0-9.e+-]+,-?[0-9.e+-]+,-?[0-9.e+-]+)");
+  if (std::regex_match(step, point_typed))
     for (LAOBJ* l = changes.get(); lisp::is_cons(l) && !added; l = lisp::cdr(l))
       added = lisp::to_utf8(lisp::car(lisp::car(l))) == "ROW";
   // So is an option that entered its own field: the dialog waits at that

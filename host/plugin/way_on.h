@@ -48,19 +48,15 @@ class WayOn {
   const std::vector<WayStep>& steps() const { return steps_; }
   const std::vector<int>& rows() const { return rows_; }
   const std::vector<int>& deleted() const { return deleted_; }
-  bool empty() const { return steps_.empty(); }
   // The inputs of every step up to the first described one.
   std::vector<std::string> inputs() const;
   // The steps' words, joined by ", then ".
   std::string words() const;
-  bool operator==(const WayOn&) const = default;
 
  private:
   std::vector<WayStep> steps_;
   std::vector<int> rows_, deleted_;
 };
-
-inline bool operator==(const WayStep& a, const WayStep& b) { return a.words == b.words && a.inputs == b.inputs; }
 
 // The way's words; the way goes with the next message shown whose text
 // holds them.

@@ -121,13 +121,19 @@ std::string points_way_in_main_dialog(DialogRun& run, bool part_field, const std
 // How a sub-dialog of the main dialog ends: by its OK option where ok_ends
 // (an editor, whose changes were checked as they were made), else by its
 // cancel option; the inputs as its declaration names them.
-std::string subdialog_end_words(DialogRun& run, bool ok_ends) {
+// The sub-dialog's OK and cancel inputs, as its declaration names them.
+std::pair<std::string, std::string> end_inputs(DialogRun& run) {
   using host::dialogs::VarDecl;
   std::string ok = "complete", cancel = "cancel";
   for (const VarDecl& v : run.decl().vars) {
     if (v.role == VarDecl::Role::accept) ok = ":" + v.name;
     if (v.role == VarDecl::Role::abort) cancel = ":" + v.name;
   }
+  return {ok, cancel};
+}
+
+std::string subdialog_end_words(DialogRun& run, bool ok_ends) {
+  const auto [ok, cancel] = end_inputs(run);
   // OK ends it only once every field it asks a value for has one.
   const std::string missing = ok_ends ? frame::missing_for_ok(run) : std::string();
   if (!missing.empty())
@@ -180,10 +186,7 @@ std::string points_way_after(host::WayOn way, const std::string& then, const std
 std::string points_way_after_end(DialogRun& run, bool ok_ends, const std::string& then, const std::string& typed) {
   const host::WayStep end = subdialog_end(run, ok_ends);
   LAOBJ* offset = get_kro_var(kw("PICK_OFFSET"));
-  std::string cancel = "cancel";
-  for (const host::dialogs::VarDecl& v : run.decl().vars)
-    if (v.role == host::dialogs::VarDecl::Role::abort) cancel = ":" + v.name;
-  const bool ok = end.inputs.front() != cancel;
+  const bool ok = end.inputs.front() != end_inputs(run).second;
   if (ok && run.decl().find("offset_pnt") && !lisp::is_nil(run.get("offset_pnt"))) offset = run.get("offset_pnt");
   host::WayOn way;
   way.step(end);
